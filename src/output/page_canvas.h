@@ -67,6 +67,10 @@ class PageCanvas {
   // printers measure with the font itself.
   virtual int textWidth(std::string_view text, const PrintFont* font) const;
 
+  // Turns a device in portrait to landscape before the first page is drawn;
+  // false when this device cannot turn.
+  virtual bool switchToLandscape() { return false; }
+
   // A new page (the page counter goes up by one) and its end.
   virtual void StartPage() = 0;
   virtual void EndPage() = 0;

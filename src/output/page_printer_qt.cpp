@@ -60,6 +60,18 @@ QString installedFace(std::string_view face) {
   return toQt(face);
 }
 
+// The font of a listing at the device's resolution: its height in pixels, not
+// hinted and not kerned, so that widths scale exactly with the resolution.
+QFont deviceFont(const PrintFont& f, int logPixelY) {
+  QFont qfont(installedFace(f.face));
+  qfont.setPixelSize(std::max(1, fontHeightPixels(f.points, logPixelY)));
+  qfont.setBold(f.bold);
+  qfont.setItalic(f.italic);
+  qfont.setHintingPreference(QFont::PreferNoHinting);
+  qfont.setKerning(false);
+  return qfont;
+}
+
 QColor toColour(int colour) { return QColor(colourRed(colour), colourGreen(colour), colourBlue(colour)); }
 
 QPen blackPen(const PrintPen* pen) { return QPen(QBrush(Qt::black), pen ? std::max(1, pen->width) : 1); }
@@ -335,6 +347,21 @@ void TPrinter::SetLandscape() {
   if (started_ && !dead_) readGeometry();
 }
 
+bool TPrinter::switchToLandscape() {
+  if (!started_ || dead_ || page_ > 0) return false;
+  SetLandscape();
+  if (fixedGeometry_ && !geometry_.landscape()) {
+    // A geometry given by the caller turns with its sheet: margins go round.
+    PageGeometry& g = geometry_;
+    std::swap(g.horzRes, g.vertRes);
+    std::swap(g.horzSizeMm, g.vertSizeMm);
+    std::swap(g.logPixelX, g.logPixelY);
+    std::swap(g.paperWidthPx, g.paperHeightPx);
+    std::swap(g.offsetX, g.offsetY);
+  }
+  return geometry_.landscape();
+}
+
 void TPrinter::SetPortrait() {
   orientation_ = settings().orientation = QPageLayout::Portrait;
   if (started_ && !dead_) readGeometry();
@@ -389,6 +416,14 @@ void TPrinter::finishPage() {
   }
 }
 
+int TPrinter::textWidth(std::string_view text, const PrintFont* font) const {
+  const PrintFont deviceDefault;
+  const QFont qfont = deviceFont(font ? *font : deviceDefault, geometry_.logPixelY);
+  const QPaintDevice* device = device_->pageOpen ? device_->painter.device() : nullptr;
+  const QFontMetricsF metrics = device ? QFontMetricsF(qfont, device) : QFontMetricsF(qfont);
+  return int(std::ceil(metrics.horizontalAdvance(toQt(text))));
+}
+
 QPainter* TPrinter::painter() {
   if (!started_ || dead_ || !device_->pageOpen) return nullptr;
   return &device_->painter;
@@ -400,12 +435,7 @@ void TPrinter::Say(int row, int col, std::string_view text, const PrintFont* fon
   if (!p) return;
   const PrintFont deviceDefault;
   const PrintFont& f = font ? *font : deviceDefault;
-  QFont qfont(installedFace(f.face));
-  qfont.setPixelSize(std::max(1, fontHeightPixels(f.points, geometry_.logPixelY)));
-  qfont.setBold(f.bold);
-  qfont.setItalic(f.italic);
-  qfont.setHintingPreference(QFont::PreferNoHinting);
-  qfont.setKerning(false);
+  const QFont qfont = deviceFont(f, geometry_.logPixelY);
 
   p->save();
   p->setFont(qfont);

@@ -117,7 +117,11 @@ class TPrinter : public PageCanvas {
   void SetSize(int widthTenthsMm, int lengthTenthsMm);
   void SetLandscape();
   void SetPortrait();
+  // SetLandscape for a job that has drawn nothing yet.
+  bool switchToLandscape() override;
 
+  // Measured with the font itself, as Say draws it.
+  int textWidth(std::string_view text, const PrintFont* font) const override;
   void StartPage() override;
   void EndPage() override;
   void Say(int row, int col, std::string_view text, const PrintFont* font = nullptr, int width = 0,

@@ -81,6 +81,8 @@ std::string textForm(const CellValue& value) {
 
 // Everything one run works out and keeps: measures, placement, the row.
 struct TReport::Layout {
+  Layout(TReport& report, PageCanvas& canvas) : r(report), job(canvas) {}
+
   TReport& r;
   PageCanvas& job;
   int std = 0;  // the standard line height
@@ -97,6 +99,47 @@ struct TReport::Layout {
   bool firstOnPage = true;
   std::vector<int> lineHeights;
   std::vector<int> totalDecimals;  // per column: decimals of its first number
+
+  // Measures and column widths on the device as it is now; the report's width.
+  int measure() {
+    const PrintFont* font1 = font(1);
+    std = job.fontHeight(font1);
+    sep = job.textWidth("B", font1);
+    marginX = int(0.2 * job.nLogPixelX());
+    marginTop = marginBottom = int(0.2 * job.nLogPixelY());
+    ruleHeight = 10.0 * r.pens.front().width * job.nLogPixelY() / 72;
+    // Widths: a fixed size in letters "B", or the first record's value or the title.
+    size_t lines = 0;
+    anyTotal = false;
+    totalDecimals.assign(r.columns.size(), 0);
+    for (size_t i = 0; i < r.columns.size(); ++i) {
+      TRColumn& c = *r.columns[i];
+      const int letter = job.textWidth("B", font(c.dataFont));
+      lines = std::max(lines, c.data.size());
+      bool firstIsNumber = false;
+      int chars = 0;
+      for (size_t d = 0; d < c.data.size(); ++d) {
+        const CellValue v = c.data[d]();
+        if (d == 0) firstIsNumber = std::holds_alternative<Number>(v);
+        if (const auto* n = std::get_if<Number>(&v); n && d == 0) totalDecimals[i] = n->decimals;
+        chars = std::max(chars, int(formatted(v, pictureOf(c, d)).size()));
+      }
+      c.width = c.size > 0 ? c.size * letter : chars * letter;
+      if (c.size <= 0)
+        for (const TextProducer& t : c.titles) c.width = std::max(c.width, characters(t()) * sep);
+      c.align = alignOf(c.alignment, firstIsNumber ? Align::kRight : Align::kLeft);
+      c.runningTotal = 0;
+      anyTotal = anyTotal || c.total;
+    }
+    lineHeights.assign(lines, 0);
+    int total = 0;
+    for (const auto& c : r.columns) total += c->width;
+    if (!r.columns.empty()) total += sep * int(r.columns.size() - 1);
+    for (const auto* block : {&r.titleLines, &r.headerLines, &r.footerLines})
+      for (const TextProducer& t : *block) total = std::max(total, job.textWidth(t(), font1));
+    return total;
+  }
+  int usableWidth() const { return job.nHorzRes() - 2 * marginX; }
 
   const PrintFont* font(int index) const {
     return &r.fonts.at(size_t(std::clamp(index, 1, int(r.fonts.size())) - 1));
@@ -271,49 +314,17 @@ bool TReport::Activate(store::WorkArea& area, const std::function<bool()>& forCo
     while (going() && !wanted()) area.DBSKIP();
 
   Layout l{*this, job_};
-  const PrintFont* font1 = l.font(1);
-  l.std = job_.fontHeight(font1);
-  l.sep = job_.textWidth("B", font1);
-  l.marginX = int(0.2 * job_.nLogPixelX());
-  l.marginTop = l.marginBottom = int(0.2 * job_.nLogPixelY());
-  l.ruleHeight = 10.0 * pens.front().width * job_.nLogPixelY() / 72;
-
-  // Widths: a fixed size in letters "B", or the first record's value or the title.
-  size_t lines = 0;
-  l.totalDecimals.assign(columns.size(), 0);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    TRColumn& c = *columns[i];
-    const int letter = job_.textWidth("B", l.font(c.dataFont));
-    lines = std::max(lines, c.data.size());
-    bool firstIsNumber = false;
-    int chars = 0;
-    for (size_t d = 0; d < c.data.size(); ++d) {
-      const CellValue v = c.data[d]();
-      if (d == 0) firstIsNumber = std::holds_alternative<Number>(v);
-      if (const auto* n = std::get_if<Number>(&v); n && d == 0) l.totalDecimals[i] = n->decimals;
-      chars = std::max(chars, int(formatted(v, pictureOf(c, d)).size()));
-    }
-    c.width = c.size > 0 ? c.size * letter : chars * letter;
-    if (c.size <= 0)
-      for (const TextProducer& t : c.titles) c.width = std::max(c.width, characters(t()) * l.sep);
-    c.align = alignOf(c.alignment, firstIsNumber ? Align::kRight : Align::kLeft);
-    c.runningTotal = 0;
-    l.anyTotal = l.anyTotal || c.total;
-  }
-  for (auto& g : groups) g->totals.assign(columns.size(), 0.0);
-
-  int reportWidth = 0;
-  for (const auto& c : columns) reportWidth += c->width;
-  if (!columns.empty()) reportWidth += l.sep * int(columns.size() - 1);
-  for (const auto* block : {&titleLines, &headerLines, &footerLines})
-    for (const TextProducer& t : *block) reportWidth = std::max(reportWidth, job_.textWidth(t(), font1));
-  const int usable = job_.nHorzRes() - 2 * l.marginX;
-  if (reportWidth > usable) {
+  int reportWidth = l.measure();
+  // Too wide for a portrait page: measured again on the landscape page, once.
+  if (reportWidth > l.usableWidth() && !job_.geometry().landscape() && job_.switchToLandscape())
+    reportWidth = l.measure();
+  if (reportWidth > l.usableWidth()) {
     if (!ui_.yesNo("El listado es más ancho que la página.\r\n¿Desea imprimirlo cortado por el borde derecho?", {},
                    ui::DefaultAnswer::kNo))
       return false;
-    reportWidth = usable;
+    reportWidth = l.usableWidth();
   }
+  const int usable = l.usableWidth();
   l.width = reportWidth;
   l.left = l.marginX + std::max(0, (usable - reportWidth) / 2);
   int x = l.left;
@@ -322,7 +333,7 @@ bool TReport::Activate(store::WorkArea& area, const std::function<bool()>& forCo
     x += c->width + l.sep;
   }
 
-  l.lineHeights.assign(lines, 0);
+  for (auto& g : groups) g->totals.assign(columns.size(), 0.0);
   int tallest = 0;
   for (const auto& c : columns)
     for (size_t d = 0; d < c->data.size(); ++d) {
@@ -337,7 +348,7 @@ bool TReport::Activate(store::WorkArea& area, const std::function<bool()>& forCo
   if (l.boxedTotals) l.bottomRow -= l.std;
 
   nPage = 0;
-  ui_.progressBegin(documentName, "Página 1", 0);
+  ui_.progressBeginCancellable(documentName, "Página 1", 0);
   l.startPage();
   for (auto& g : groups) {
     g->cValue = textForm(g->expression());
@@ -348,6 +359,8 @@ bool TReport::Activate(store::WorkArea& area, const std::function<bool()>& forCo
   while (going()) {
     if (wanted()) l.printRecord();
     if (nPage != shownPage) ui_.progressStep(shownPage = nPage, "Página " + std::to_string(nPage));
+    // "Cancelar" stops after this record; the pages so far are closed as at the end.
+    if (ui_.progressCancelled()) break;
     area.DBSKIP();
     if (groups.empty()) continue;
     while (going() && !wanted()) area.DBSKIP();

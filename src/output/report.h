@@ -106,8 +106,11 @@ class TReport {
   // Runs the report over the records of `area` from its current record, in its
   // controlling order: a record is printed when `forCondition` holds, and
   // reading goes on while `whileCondition` holds (defaults: every record, to
-  // the end). False when the report produced nothing because the user did not
-  // want a report wider than the page.
+  // the end). A report too wide for a portrait page is laid out again in
+  // landscape; still too wide, the user is asked whether to print it cut. A
+  // progress meter shows the page being produced; its "Cancelar" ends the
+  // report after the current record, closing the pages made so far. False when
+  // the report produced nothing because the user did not want it cut.
   bool Activate(store::WorkArea& area, const std::function<bool()>& forCondition = {},
                 const std::function<bool()>& whileCondition = {});
 

@@ -115,11 +115,15 @@ void ScriptedPort::notice(std::string_view text) { record(CallKind::kNotice, {},
 
 void ScriptedPort::progressBegin(std::string_view title, std::string_view text, int maximum) {
   record(CallKind::kProgressBegin, title, text).value = maximum;
+  progressSteps_ = 0;
 }
 
 void ScriptedPort::progressStep(int value, std::string_view text) {
   record(CallKind::kProgressStep, {}, text).value = value;
+  ++progressSteps_;
 }
+
+bool ScriptedPort::progressCancelled() { return cancelAfter_ >= 0 && progressSteps_ >= cancelAfter_; }
 
 void ScriptedPort::progressEnd() { record(CallKind::kProgressEnd, {}, {}); }
 

@@ -77,6 +77,10 @@ class ScriptedPort : public UiPort {
   void progressBegin(std::string_view title, std::string_view text, int maximum) override;
   void progressStep(int value, std::string_view text) override;
   void progressEnd() override;
+  bool progressCancelled() override;
+  // Script: the user presses "Cancelar" of the progress meter once it has
+  // taken `steps` steps (0: at once).
+  void cancelProgressAfter(int steps) { cancelAfter_ = steps; }
   std::optional<std::filesystem::path> openFile(std::string_view title, const std::filesystem::path& folder,
                                                 const std::vector<FileFilter>& filters) override;
   std::optional<std::filesystem::path> saveFile(std::string_view title,
@@ -91,6 +95,8 @@ class ScriptedPort : public UiPort {
 
   std::vector<PortCall> calls_;
   std::deque<bool> answers_;
+  int cancelAfter_ = -1;  // steps before "Cancelar"; -1: never
+  int progressSteps_ = 0;
   std::deque<std::optional<std::filesystem::path>> files_;
 };
 

@@ -51,6 +51,12 @@ class UiPort {
   virtual void progressBegin(std::string_view title, std::string_view text, int maximum) = 0;
   virtual void progressStep(int value, std::string_view text) = 0;
   virtual void progressEnd() = 0;
+  // The same meter with a "Cancelar" button, for work the user may stop;
+  // progressCancelled() says whether it has been pressed since the meter began.
+  virtual void progressBeginCancellable(std::string_view title, std::string_view text, int maximum) {
+    progressBegin(title, text, maximum);
+  }
+  virtual bool progressCancelled() { return false; }
 
   // File choices; nullopt when the user cancels.
   virtual std::optional<std::filesystem::path> openFile(std::string_view title,

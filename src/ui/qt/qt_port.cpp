@@ -139,8 +139,22 @@ void QtPort::notice(std::string_view text) {
 }
 
 void QtPort::progressBegin(std::string_view title, std::string_view text, int maximum) {
+  openProgress(title, text, maximum, QString());
+}
+
+void QtPort::progressBeginCancellable(std::string_view title, std::string_view text, int maximum) {
+  openProgress(title, text, maximum, QStringLiteral("Cancelar"));
+}
+
+bool QtPort::progressCancelled() {
+  if (!progress_) return false;
+  QApplication::processEvents();
+  return progress_->wasCanceled();
+}
+
+void QtPort::openProgress(std::string_view title, std::string_view text, int maximum, const QString& cancel) {
   delete progress_;
-  progress_ = new QProgressDialog(toQt(text), QString(), 0, maximum, boxParent());
+  progress_ = new QProgressDialog(toQt(text), cancel, 0, maximum, boxParent());
   progress_->setWindowTitle(toQt(title));
   progress_->setWindowModality(Qt::ApplicationModal);
   progress_->setMinimumDuration(0);

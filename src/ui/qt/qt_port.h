@@ -31,6 +31,8 @@ class QtPort : public UiPort {
   void progressBegin(std::string_view title, std::string_view text, int maximum) override;
   void progressStep(int value, std::string_view text) override;
   void progressEnd() override;
+  void progressBeginCancellable(std::string_view title, std::string_view text, int maximum) override;
+  bool progressCancelled() override;
   std::optional<std::filesystem::path> openFile(std::string_view title, const std::filesystem::path& folder,
                                                 const std::vector<FileFilter>& filters) override;
   std::optional<std::filesystem::path> saveFile(std::string_view title,
@@ -43,6 +45,8 @@ class QtPort : public UiPort {
   void showBox(BoxKind kind, std::string_view text, std::string_view title);
 
   std::function<void(const QString&)> noticeSink_;
+  void openProgress(std::string_view title, std::string_view text, int maximum, const QString& cancel);
+
   QPointer<QProgressDialog> progress_;
 };
 
