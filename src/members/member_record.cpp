@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "members/member_own_area.h"
 #include "output/cp1252.h"
 #include "output/number_format.h"
 #include "output/text_format.h"
@@ -32,40 +33,6 @@ constexpr int kFotoWidth = 60;
 constexpr int kNumSocioWidth = 4;
 constexpr int kVotosWidth = 3;
 constexpr int kSurfaceWidth = 7, kSurfaceDecimals = 2;
-
-// A work area of its own on `table` of the workspace, closed again (and the
-// current area selected again) when it goes.
-class OwnArea {
- public:
-  OwnArea(store::Workspace& ws, const std::filesystem::path& file, const std::string& alias, bool readOnly)
-      : ws_(ws), current_(ws.currentAlias()), alias_(alias) {
-    if (!file.empty() && std::filesystem::exists(file) && ws.DBUSEAREA(true, file.string(), alias, true, readOnly))
-      area_ = &ws.area(alias);
-    restore();
-  }
-  OwnArea(const OwnArea&) = delete;
-  OwnArea& operator=(const OwnArea&) = delete;
-  ~OwnArea() {
-    if (area_) area_->DBCLOSEAREA();
-    restore();
-  }
-  store::WorkArea* get() const { return area_; }
-
- private:
-  void restore() {
-    if (!current_.empty() && ws_.used(current_)) ws_.select(current_);
-  }
-  store::Workspace& ws_;
-  std::string current_;
-  std::string alias_;
-  store::WorkArea* area_ = nullptr;
-};
-
-// The file of `table`: the one its open area uses, else TABLE.DBF of the data directory.
-std::filesystem::path tableFile(store::Workspace& ws, const std::string& table) {
-  if (store::WorkArea* area = ws.find(table)) return area->path();
-  return ws.resolve(table + ".DBF");
-}
 
 long cents(double value) { return std::lround(value * 100.0); }
 
@@ -157,7 +124,7 @@ void twoTones(ui::UiPort& ui) {
 
 VoteRule readVoteRule(store::Workspace& ws) {
   VoteRule rule;
-  OwnArea own(ws, tableFile(ws, "FRECU2"), "VOT$FRECU2", true);
+  OwnArea own(ws, OwnArea::tableFile(ws, "FRECU2"), "VOT$FRECU2", true);
   store::WorkArea* c = own.get();
   if (!c) return rule;
   c->DBGOTOP();
@@ -186,7 +153,7 @@ long votesFor(double m, const VoteRule& rule) {
 VotesSurface memberVotesSurface(store::Workspace& ws, std::string_view numSocio, const VoteRule& rule) {
   VotesSurface result;
   const std::string holder = ALLTRIM(numSocio);
-  OwnArea own(ws, tableFile(ws, "PARCELAS"), "VOT$PARCELAS", true);
+  OwnArea own(ws, OwnArea::tableFile(ws, "PARCELAS"), "VOT$PARCELAS", true);
   if (store::WorkArea* p = own.get(); p && !holder.empty()) {
     long sum = 0;
     p->DBSETORDER(0);
@@ -207,7 +174,7 @@ MemberForm newMemberForm(store::Workspace& ws) {
   f.numSocio = std::string(kNumSocioWidth, ' ');
   f.foto = PADR("FOTO.BMP", kFotoWidth);
   f.votos = std::string(kVotosWidth, ' ');
-  OwnArea own(ws, tableFile(ws, "FRECU2"), "NEW$FRECU2", true);
+  OwnArea own(ws, OwnArea::tableFile(ws, "FRECU2"), "NEW$FRECU2", true);
   if (store::WorkArea* c = own.get()) {
     c->DBGOTOP();
     f.cpostal = c->getText("Cpostal");
