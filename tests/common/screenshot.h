@@ -3,8 +3,10 @@
 // unless CANALIX_SCREENSHOTS names a folder. Run the test program under Xvfb
 // with the real window system to see what a user sees:
 //
-//   CANALIX_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a \
+//   CANALIX_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a
 //       build/tests/tests_members --gtest_filter='MemberDialog*'
+//
+// (one command line).
 #pragma once
 
 #include <QApplication>
