@@ -194,6 +194,25 @@ CalculationInput calculationInput(const ReceiptValues& r, const SurchargeSchedul
   return in;
 }
 
+ReceiptAmounts storedAmounts(const ReceiptValues& r) {
+  ReceiptAmounts a;
+  a.iManteni = r.number("IManteni");
+  a.derechosT = r.number("DerechosT");
+  a.iConsumo = r.number("IConsumo");
+  a.lSobre1 = r.number("LSobre1");
+  a.iSobrepa1 = r.number("ISobrepa1");
+  a.lSobre2 = r.number("LSobre2");
+  a.iSobrepa2 = r.number("ISobrepa2");
+  a.iAdicio1 = r.number("IAdicio1");
+  a.iAdicio2 = r.number("IAdicio2");
+  a.iAdicio3 = r.number("IAdicio3");
+  a.iTotal = r.number("ITotal");
+  a.iRecargo = r.number("IRecargo");
+  a.iTotalyR = r.number("ITotalyR");
+  a.withinRights = std::min(r.number("Consumo"), a.derechosT);
+  return a;
+}
+
 void applyAmounts(ReceiptValues& r, const ReceiptAmounts& a) {
   r.set("Consumo", r.number("ActMetros") - r.number("AntMetros"));
   r.set("DerechosT", a.derechosT);

@@ -75,6 +75,9 @@ SurchargeSchedule readSchedule(const store::WorkArea& frecu2);
 
 // The calculation's input from the values (consumption: last minus previous index).
 CalculationInput calculationInput(const ReceiptValues& r, const SurchargeSchedule& schedule);
+// The amounts as the receipt stores them (the quantity within rights: the
+// smaller of consumption and allowance), for showing a receipt as issued.
+ReceiptAmounts storedAmounts(const ReceiptValues& r);
 // Consumption, allowance and every amount of `amounts` put into `r`, the
 // announced tiers only when the schedule has them.
 void applyAmounts(ReceiptValues& r, const ReceiptAmounts& amounts);
