@@ -69,8 +69,8 @@ double typedValue(const QString& shown) {
 
 }  // namespace
 
-ReceiptDialog::ReceiptDialog(ui::UiPort& ui, store::Workspace& ws, std::string_view title, bool isNew, int year,
-                             QWidget* parent)
+ReceiptDialog::ReceiptDialog(ui::UiPort& ui, store::Workspace& ws, std::string_view title, bool isNew,
+                             int year, QWidget* parent)
     : QDialog(parent), ui_(ui), ws_(ws), isNew_(isNew) {
   setObjectName("RECIBO");
   setWindowTitle(toQt(title));
@@ -89,13 +89,25 @@ ReceiptDialog::ReceiptDialog(ui::UiPort& ui, store::Workspace& ws, std::string_v
   }
   paidOnOpen_ = !values_.date("FPago").empty();
 
+  // Three columns: holder and receipt; parcel, readings and amounts; tariff
+  // and payment method. The breakdown runs under all three.
   auto* layout = new QGridLayout(this);
-  layout->addWidget(buildHolder(), 0, 0);
-  layout->addWidget(buildReceipt(), 1, 0);
-  layout->addWidget(buildParcel(), 2, 0);
-  layout->addWidget(buildTariff(), 0, 1, 3, 1);
-  layout->addWidget(buildBreakdown(), 3, 0, 1, 2);
-  layout->addWidget(buildPayment(), 4, 0, 1, 2);
+  auto* left = new QVBoxLayout;
+  left->addWidget(buildHolder());
+  left->addWidget(buildReceipt());
+  left->addStretch();
+  auto* middle = new QVBoxLayout;
+  middle->addWidget(buildParcel());
+  middle->addWidget(buildPayment());
+  middle->addStretch();
+  auto* right = new QVBoxLayout;
+  right->addWidget(buildTariff());
+  right->addWidget(buildMethod());
+  right->addStretch();
+  layout->addLayout(left, 0, 0);
+  layout->addLayout(middle, 0, 1);
+  layout->addLayout(right, 0, 2);
+  layout->addWidget(buildBreakdown(), 1, 0, 1, 3);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -110,14 +122,22 @@ ReceiptDialog::ReceiptDialog(ui::UiPort& ui, store::Workspace& ws, std::string_v
   acceptButton->setDefault(true);
   buttons->addWidget(acceptButton);
   buttons->addWidget(cancelButton);
-  layout->addLayout(buttons, 5, 0, 1, 2);
+  layout->addLayout(buttons, 2, 0, 1, 3);
   connect(acceptButton, &QPushButton::clicked, this, &ReceiptDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &ReceiptDialog::reject);
 
-  // The receipt as it stands until the user changes a value of the calculation.
-  amounts_ = storedAmounts(values_);
-  showAmounts(values_, false);
+  // A stored receipt shows its amounts as issued until the user changes a
+  // value of the calculation; a new one shows at once what its tariff gives.
+  if (isNew) {
+    recalculate();
+  } else {
+    amounts_ = storedAmounts(values_);
+    showAmounts(values_, false);
+  }
   applyRules();
+  // The whole dialog at once: a window left to size itself is kept to two
+  // thirds of the screen, which squeezes the fields.
+  resize(sizeHint());
 }
 
 ReceiptDialog::~ReceiptDialog() = default;
@@ -147,6 +167,8 @@ ui::EditField* ReceiptDialog::edit(std::string_view name, std::string_view pictu
       if (field->hasFocus() && !field->isReadOnly()) recalculate(field);
     });
   }
+  // Long texts keep a reasonable width; what does not fit scrolls.
+  if (f.type == 'C' && f.width > 25) field->setMaximumWidth(field->fontMetrics().averageCharWidth() * 26);
   fields_[key(name)] = field;
   return field;
 }
@@ -173,8 +195,12 @@ QWidget* ReceiptDialog::buildHolder() {
                                                         output::ALLTRIM(values_.text("Nombre")))));
   number->setObjectName("holderName");
   f->addRow("Socio", number);
-  for (auto [name, text] : {std::pair{"Nomb", "Nombre"}, {"Ape1", "Primer apellido"}, {"Ape2", "Segundo apellido"},
-                            {"Domicilio", "Domicilio"}, {"Cpostal", "Código postal"}, {"Localidad", "Localidad"},
+  for (auto [name, text] : {std::pair{"Nomb", "Nombre"},
+                            {"Ape1", "Primer apellido"},
+                            {"Ape2", "Segundo apellido"},
+                            {"Domicilio", "Domicilio"},
+                            {"Cpostal", "Código postal"},
+                            {"Localidad", "Localidad"},
                             {"Provincia", "Provincia"}}) {
     ui::EditField* e = edit(name);
     f->addRow(caption(text, e), e);
@@ -219,7 +245,8 @@ QWidget* ReceiptDialog::buildParcel() {
   ui::EditField* meter = edit("ContadorId");
   f->addRow(caption("Contador", meter), meter);
   ui::EditField* surface = edit("Superficie", "9999.99");
-  f->addRow(caption("Superficie", surface), row({surface, new QLabel("Derechos"), shown("DerechosT", "99999")}));
+  f->addRow(caption("Superficie", surface),
+            row({surface, new QLabel("Derechos"), shown("DerechosT", "99999")}));
   ui::EditField* lastDate = edit("ActFecha");
   f->addRow(caption("Última lectura", lastDate), row({lastDate, edit("ActMetros", kIndex)}));
   ui::EditField* previousDate = edit("AntFecha");
@@ -239,9 +266,9 @@ QWidget* ReceiptDialog::buildTariff() {
   ui::EditField* months = edit("Meses");
   f->addRow(caption("Meses", months), months);
   ui::EditField* rights = edit("Derechos");
-  f->addRow(caption(labels.unit + " de derechos por unidad y mes", rights), rights);
+  f->addRow(caption("Derechos", rights), row({rights, new QLabel(toQt(labels.unit))}));
   ui::EditField* fee = edit("Mantenim", kPrice);
-  f->addRow(caption("Mantenimiento por unidad y mes", fee), fee);
+  f->addRow(caption("Mantenimiento", fee), fee);
   ui::EditField* price = edit("PrecioC", kPrice);
   f->addRow(caption(labels.price, price), price);
 
@@ -257,8 +284,8 @@ QWidget* ReceiptDialog::buildTariff() {
   f->addRow(widthCaption, widthRow);
   ui::EditField* band1 = edit("PrecioSB1", kPrice);
   ui::EditField* band2 = edit("PrecioSB2", kPrice);
-  QLabel* band1Caption = caption("Precio " + labels.excess + " (1)", band1);
-  QLabel* band2Caption = caption("Precio " + labels.excess + " (2)", band2);
+  QLabel* band1Caption = caption(labels.excess, band1);
+  QLabel* band2Caption = caption(labels.excess, band2);
   f->addRow(band1Caption, band1);
   f->addRow(band2Caption, band2);
   modelB_ = {widthCaption, widthRow, band1Caption, band1, band2Caption, band2};
@@ -284,32 +311,31 @@ QWidget* ReceiptDialog::buildBreakdown() {
   breakdown_->setFocusPolicy(Qt::NoFocus);
   breakdown_->setSelectionMode(QAbstractItemView::NoSelection);
   breakdown_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  for (int c = 1; c < 4; ++c) breakdown_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-  breakdown_->setMinimumHeight(breakdown_->verticalHeader()->defaultSectionSize() * 7 + 4);
+  for (int c = 1; c < 4; ++c)
+    breakdown_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  breakdown_->setMinimumHeight(breakdown_->verticalHeader()->defaultSectionSize() * 6 + 4);
+  breakdown_->setMaximumHeight(breakdown_->verticalHeader()->defaultSectionSize() * 7 + 4);
   return breakdown_;
 }
 
 QWidget* ReceiptDialog::buildPayment() {
   auto* box = new QGroupBox("Importes y pago");
-  auto* grid = new QGridLayout(box);
-  QFormLayout* amounts = form();
+  QFormLayout* f = form();
+  box->setLayout(f);
   ui::EditField* total = shown("ITotal", kAmount);
-  amounts->addRow(caption("Total", total), total);
+  f->addRow(caption("Total", total), total);
   ui::EditField* percent = edit("Recargo", "99");
-  amounts->addRow(caption("Recargo %", percent), percent);
+  f->addRow(caption("Recargo %", percent), percent);
   ui::EditField* surcharge = shown("IRecargo", kAmount);
-  amounts->addRow(caption("Importe del recargo", surcharge), surcharge);
+  f->addRow(caption("Importe del recargo", surcharge), surcharge);
   ui::EditField* toPay = shown("ITotalyR", kAmount);
-  amounts->addRow(caption("Total a pagar", toPay), toPay);
-  grid->addLayout(amounts, 0, 0);
-
-  QFormLayout* dates = form();
+  f->addRow(caption("Total a pagar", toPay), toPay);
   ui::EditField* paid = edit("FPago");
-  dates->addRow(caption("Fecha de pago", paid), paid);
+  f->addRow(caption("Fecha de pago", paid), paid);
   ui::EditField* deadline = edit("FLimite");
   deadline_ = caption(deadlineLabel(values_.number("Recargo")), deadline);
   deadline_->setObjectName("deadlineLabel");
-  dates->addRow(deadline_, deadline);
+  f->addRow(deadline_, deadline);
   lRecargo_ = new QCheckBox("Recargo pendiente de pago");
   lRecargo_->setObjectName("LRecargo");
   lRecargo_->setChecked(values_.logical("LRecargo"));
@@ -317,11 +343,13 @@ QWidget* ReceiptDialog::buildPayment() {
     values_.set("LRecargo", on);
     applyRules();
   });
-  dates->addRow("", lRecargo_);
+  f->addRow("", lRecargo_);
   ui::EditField* surchargePaid = edit("FPagoRe");
-  dates->addRow(caption("Fecha de pago del recargo", surchargePaid), surchargePaid);
-  grid->addLayout(dates, 0, 1);
+  f->addRow(caption("Fecha de pago del recargo", surchargePaid), surchargePaid);
+  return box;
+}
 
+QWidget* ReceiptDialog::buildMethod() {
   auto* method = new QGroupBox("Forma de pago");
   auto* methodLayout = new QVBoxLayout(method);
   pago_ = new QButtonGroup(method);
@@ -343,7 +371,7 @@ QWidget* ReceiptDialog::buildPayment() {
     if (!fieldEditable("Cuenta", state())) return true;
     return members::VALIDACUENTA(e.textValue(), static_cast<int>(values_.number("Pago")), ui_);
   });
-  sepa_ = new QPushButton(QIcon::fromTheme("view-bank-account", QIcon::fromTheme("document-properties")), "");
+  sepa_ = new QPushButton(QIcon::fromTheme("document-properties"), "SEPA");
   sepa_->setObjectName("sepaData");
   sepa_->setToolTip(" Datos adicionales cuenta bancaria ");
   connect(sepa_, &QPushButton::clicked, this, [this] {
@@ -351,9 +379,9 @@ QWidget* ReceiptDialog::buildPayment() {
     ws_.area("RECIBOS").DBGOTO(recno_);
     sepaHook_(values_.text("Cuenta"));
   });
-  methodLayout->addWidget(row({new QLabel("Cuenta"), account, sepa_}));
-  grid->addWidget(method, 0, 2);
-  return box;
+  methodLayout->addWidget(new QLabel("Cuenta"));
+  methodLayout->addWidget(row({account, sepa_}));
+  return method;
 }
 
 // --- Rules and recalculation -------------------------------------------------------
@@ -409,7 +437,8 @@ void ReceiptDialog::showAmounts(const ReceiptValues& onScreen, bool recalculated
   for (auto [field, picture] : computed_) {
     const store::CatalogueField& f = recibosField(ui::fromQt(field->objectName()));
     const double value = onScreen.number(f.name);
-    if (field->numberValue().value != value) field->bindNumber(output::Number(value, f.width, f.decimals), picture);
+    if (field->numberValue().value != value)
+      field->bindNumber(output::Number(value, f.width, f.decimals), picture);
   }
   const std::vector<BreakdownLine> lines = breakdown(onScreen, amounts_, recalculated);
   breakdown_->setRowCount(static_cast<int>(lines.size()));
@@ -425,7 +454,10 @@ void ReceiptDialog::showAmounts(const ReceiptValues& onScreen, bool recalculated
 
 void ReceiptDialog::applyRules() {
   const EditorState s = state();
-  for (auto& [name, field] : fields_) field->refresh();
+  for (auto& [name, field] : fields_) {
+    field->refresh();
+    if (!field->hasFocus()) field->setCursorPosition(0);  // a long text shows its start
+  }
   const bool modelA = values_.number("CoAB") == 1;
   for (QWidget* w : modelA_) w->setVisible(modelA);
   for (QWidget* w : modelB_) w->setVisible(!modelA);
@@ -450,8 +482,8 @@ void ReceiptDialog::accept() {
   QDialog::accept();
 }
 
-bool RECIBO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, std::string_view title, bool isNew, int year,
-            SepaDataHook sepaHook) {
+bool RECIBO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, std::string_view title, bool isNew,
+            int year, SepaDataHook sepaHook) {
   ReceiptDialog dialog(ui, ws, title, isNew, year, parent);
   dialog.setSepaDataHook(std::move(sepaHook));
   dialog.exec();

@@ -72,6 +72,7 @@ class ReceiptDialog : public QDialog {
   QWidget* buildTariff();
   QWidget* buildBreakdown();
   QWidget* buildPayment();
+  QWidget* buildMethod();
 
   ui::EditField* edit(std::string_view name, std::string_view picture = {});
   ui::EditField* shown(std::string_view name, std::string_view picture);
@@ -99,7 +100,7 @@ class ReceiptDialog : public QDialog {
   SepaDataHook sepaHook_;
   store::Sleeper sleep_;
 
-  std::map<std::string, ui::EditField*> fields_;  // by upper-case field name
+  std::map<std::string, ui::EditField*> fields_;                  // by upper-case field name
   std::vector<std::pair<ui::EditField*, std::string>> computed_;  // with their pictures
   QButtonGroup* pago_ = nullptr;
   QCheckBox* lRecargo_ = nullptr;
@@ -113,7 +114,7 @@ class ReceiptDialog : public QDialog {
 
 // Opens RECIBO over `parent` (title "Alta de nuevo recibo" or "Modificar
 // recibo") and saves the receipt when the user accepts. True when saved.
-bool RECIBO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, std::string_view title, bool isNew, int year,
-            SepaDataHook sepaHook = {});
+bool RECIBO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, std::string_view title, bool isNew,
+            int year, SepaDataHook sepaHook = {});
 
 }  // namespace canalix::billing

@@ -41,6 +41,7 @@ ReceiptsBulkDialog::ReceiptsBulkDialog(ui::UiPort& ui, store::Workspace& ws, std
   list->setObjectName("selection");
   for (const std::string& t : texts) list->addItem(toQt(t));
   list->setFocusPolicy(Qt::NoFocus);
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + 24);
   layout->addWidget(list);
 
   auto* changes = new QGridLayout;
@@ -94,7 +95,8 @@ void ReceiptsBulkDialog::accept() {
   if (payBox_->isChecked()) changes.fPago = payDate_->dateValue();
   if (surchargeBox_->isChecked()) changes.recargo = surcharge_->numberValue().value;
   if (deadlineBox_->isChecked()) changes.fLimite = deadline_->dateValue();
-  const std::optional<int> written = updateSelectedReceipts(ui_, ws_.area("RECIBOS"), records_, changes, sleep_);
+  const std::optional<int> written =
+      updateSelectedReceipts(ui_, ws_.area("RECIBOS"), records_, changes, sleep_);
   if (!written) return;
   written_ = written;
   QDialog::accept();

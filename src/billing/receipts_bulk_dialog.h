@@ -30,7 +30,8 @@ class ReceiptsBulkDialog : public QDialog {
   // the heading; `texts` (UTF-8) list the selected receipts, whose record
   // numbers in RECIBOS are `records`.
   ReceiptsBulkDialog(ui::UiPort& ui, store::Workspace& ws, std::string_view year, std::string_view number,
-                     const std::vector<std::string>& texts, std::vector<uint32_t> records, QWidget* parent = nullptr);
+                     const std::vector<std::string>& texts, std::vector<uint32_t> records,
+                     QWidget* parent = nullptr);
   ReceiptsBulkDialog(const ReceiptsBulkDialog&) = delete;
   ReceiptsBulkDialog& operator=(const ReceiptsBulkDialog&) = delete;
 

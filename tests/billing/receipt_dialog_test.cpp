@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -40,11 +41,12 @@ class ReceiptDialogTest : public BillingDir {
       ws->area("SOCIOS").DBGOTO(member);
       ws->area("PARCELAS").DBGOTO(parcel);
     }
-    auto d = std::make_unique<ReceiptDialog>(port, *ws, isNew ? kNewReceiptTitle : kEditReceiptTitle, isNew, 2014);
+    auto d =
+        std::make_unique<ReceiptDialog>(port, *ws, isNew ? kNewReceiptTitle : kEditReceiptTitle, isNew, 2014);
     d->setLockWait(noWait);
     d->show();
     d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
     return d;
   }
   static ui::EditField* field(QWidget* d, const char* name) {
@@ -243,7 +245,9 @@ TEST_F(ReceiptDialogTest, SepaButtonCallsTheHookOnTheReceipt) {
   EXPECT_EQ(account, "21000418450200051332");
   EXPECT_EQ(standing, recno);
   // Other payment methods hide it.
-  QTest::mouseClick(d->findChild<QWidget*>("Pago3"), Qt::LeftButton);
+  auto* p3 = d->findChild<QWidget*>("Pago3");
+  QTest::mouseClick(p3, Qt::LeftButton, {}, QPoint(8, p3->height() / 2));  // on its circle
+  EXPECT_TRUE(d->findChild<QAbstractButton*>("Pago3")->isChecked());
   EXPECT_FALSE(sepa->isVisible());
 }
 
