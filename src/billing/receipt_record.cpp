@@ -371,14 +371,16 @@ members::Verdict preparePaymentSave(ReceiptValues& r) {
 
 }  // namespace
 
-bool saveReceipt(ui::UiPort& ui, store::Workspace& ws, ReceiptValues& r, const EditorState& state,
-                 const SurchargeSchedule& schedule, const store::Sleeper& sleep) {
+bool checkReceipt(ui::UiPort& ui, store::Workspace& ws, const ReceiptValues& r, const EditorState& state) {
   if (state.isNew && state.modifiable) {
     if (!members::showVerdict(checkReceiptNumber(ws, r.text("NumRecibo"), r.text("Ano")), ui)) return false;
     if (!members::showVerdict(checkReceiptYear(r.text("Ano")), ui)) return false;
   }
-  if (!state.paidOnOpen && !members::VALIDACUENTA(r.text("Cuenta"), static_cast<int>(r.number("Pago")), ui))
-    return false;
+  return state.paidOnOpen || members::VALIDACUENTA(r.text("Cuenta"), static_cast<int>(r.number("Pago")), ui);
+}
+
+bool writeReceipt(ui::UiPort& ui, store::Workspace& ws, ReceiptValues& r, const EditorState& state,
+                  const SurchargeSchedule& schedule, const store::Sleeper& sleep) {
   ReceiptValues next = r;
   settleSurchargeFlag(next);
   const members::Verdict ready =
@@ -399,6 +401,11 @@ bool saveReceipt(ui::UiPort& ui, store::Workspace& ws, ReceiptValues& r, const E
       request);
   if (written) r = next;
   return written;
+}
+
+bool saveReceipt(ui::UiPort& ui, store::Workspace& ws, ReceiptValues& r, const EditorState& state,
+                 const SurchargeSchedule& schedule, const store::Sleeper& sleep) {
+  return checkReceipt(ui, ws, r, state) && writeReceipt(ui, ws, r, state, schedule, sleep);
 }
 
 // ---- Cash book ------------------------------------------------------------------------

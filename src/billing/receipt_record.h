@@ -126,18 +126,28 @@ std::vector<BreakdownLine> breakdown(const ReceiptValues& r, const ReceiptAmount
 members::Verdict checkReceiptNumber(store::Workspace& ws, std::string_view number, std::string_view year);
 members::Verdict checkReceiptYear(std::string_view year);
 
-// Saves `r` into RECIBOS of `ws`. Before anything is appended or locked: a
-// new receipt's number and year are checked again, the account is checked
-// (VALIDACUENTA) unless the receipt was paid on opening, and the amounts are
-// computed; a refusal is shown and nothing is written. A new receipt is
-// appended; an existing one is written over the record RECIBOS stands on.
-// Modifiable: every edited field with the amounts recomputed (the full name
-// derived, a company's kept); otherwise the payment data only. The surcharge
-// unpaid flag is cleared by a surcharge payment date and by an empty payment
-// date. `r` receives what was written. True when written; RECIBOS then
-// stands on the record.
+// Saves `r` into RECIBOS of `ws` as the editor's Aceptar does: the checks
+// of checkReceipt, then writeReceipt. True when written.
 bool saveReceipt(ui::UiPort& ui, store::Workspace& ws, ReceiptValues& r, const EditorState& state,
                  const SurchargeSchedule& schedule, const store::Sleeper& sleep = {});
+
+// The editor's checks before a save, each refusal shown: a new receipt's
+// number and year, and the account (VALIDACUENTA) unless the receipt was
+// paid on opening.
+bool checkReceipt(ui::UiPort& ui, store::Workspace& ws, const ReceiptValues& r, const EditorState& state);
+
+// Writes `r` into RECIBOS of `ws`. First the values are made ready and
+// refused (with a message naming the field, nothing appended or locked) when
+// a computed value does not fit. A new receipt is appended; an existing one
+// is written over the record RECIBOS stands on. Modifiable: every edited
+// field with the amounts recomputed (the full name derived, a company's
+// kept); otherwise the payment data only, with the surcharge from the stored
+// total. The surcharge-unpaid flag is cleared by a surcharge payment date and
+// by an empty payment date. `r` receives what was written. True when
+// written; RECIBOS then stands on the record. The SEPA data, the period
+// totals and the listing mark are never written.
+bool writeReceipt(ui::UiPort& ui, store::Workspace& ws, ReceiptValues& r, const EditorState& state,
+                  const SurchargeSchedule& schedule, const store::Sleeper& sleep = {});
 
 // Whether saving `r` is to offer the cash-book entry: no payment date on
 // opening, one now, payment in cash.
