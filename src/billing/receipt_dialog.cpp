@@ -458,7 +458,7 @@ void ReceiptDialog::applyRules() {
     field->refresh();
     if (!field->hasFocus()) field->setCursorPosition(0);  // a long text shows its start
   }
-  const bool modelA = values_.number("CoAB") == 1;
+  const bool modelA = showsModelA(values_);
   for (QWidget* w : modelA_) w->setVisible(modelA);
   for (QWidget* w : modelB_) w->setVisible(!modelA);
   percentSign_->setVisible(values_.logical("Porcentaje"));

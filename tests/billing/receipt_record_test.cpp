@@ -115,6 +115,21 @@ TEST_F(ReceiptRecord, WhichFieldMayChange) {
   EXPECT_TRUE(isModifiable(false, true));
 }
 
+TEST_F(ReceiptRecord, PaymentStateAndModel) {
+  EXPECT_EQ(paymentState({}, false), PaymentState::kUnpaid);
+  EXPECT_EQ(paymentState({}, true), PaymentState::kUnpaid);  // a stray flag on an unpaid receipt
+  EXPECT_EQ(paymentState(day(1, 2, 2014), true), PaymentState::kSurchargeOwed);
+  EXPECT_EQ(paymentState(day(1, 2, 2014), false), PaymentState::kPaid);
+  EXPECT_TRUE(isPending({}, false));
+  EXPECT_TRUE(isPending(day(1, 2, 2014), true));
+  EXPECT_FALSE(isPending(day(1, 2, 2014), false));
+  ReceiptValues r;
+  for (const auto& [coAB, modelA] : std::vector<std::pair<double, bool>>{{1, true}, {2, false}, {0, false}}) {
+    r.set("CoAB", coAB);
+    EXPECT_EQ(showsModelA(r), modelA) << coAB;
+  }
+}
+
 TEST_F(ReceiptRecord, UnitAndDeadlineLabels) {
   EXPECT_EQ(unitLabels(0).price, "Precio m3 consumido");
   EXPECT_EQ(unitLabels(1).excessPrice, "Precio m3 sobrepasado");
