@@ -167,8 +167,14 @@ ui::EditField* ReceiptDialog::edit(std::string_view name, std::string_view pictu
       if (field->hasFocus() && !field->isReadOnly()) recalculate(field);
     });
   }
-  // Long texts keep a reasonable width; what does not fit scrolls.
-  if (f.type == 'C' && f.width > 25) field->setMaximumWidth(field->fontMetrics().averageCharWidth() * 26);
+  // Long texts keep a reasonable width; what does not fit scrolls, and a
+  // field not being edited shows the start of its text.
+  if (f.type == 'C' && f.width > 25) {
+    field->setMaximumWidth(field->fontMetrics().averageCharWidth() * 26);
+    connect(field, &QLineEdit::textChanged, field, [field] {
+      if (!field->hasFocus()) field->setCursorPosition(0);
+    });
+  }
   fields_[key(name)] = field;
   return field;
 }
