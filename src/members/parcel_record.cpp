@@ -2,6 +2,9 @@
 // the three validators and the bulk reading update.
 #include "members/parcel_record.h"
 
+#include "members/bank_codes.h"
+#include "members/member_own_area.h"
+
 #include "output/cp1252.h"
 #include "output/number_format.h"
 #include "output/text_format.h"
@@ -192,6 +195,27 @@ std::optional<Holder> VALIDASOCIO(store::WorkArea& socios, std::string_view type
   }
   if (!ui.yesNo(holderChangeQuestion(*found), kHolderChangeTitle)) return std::nullopt;
   return found;
+}
+
+// ---- the alternative account -------------------------------------------------
+
+int holderPayment(store::Workspace& ws, std::string_view numSocio) {
+  OwnArea own(ws, OwnArea::tableFile(ws, "SOCIOS"), "PAGO$SOCIOS", true);
+  store::WorkArea* socios = own.get();
+  if (!socios) return 0;
+  const int order = socios->orderNumber("NUMSOCIO");
+  if (order == 0) return 0;
+  socios->DBSETORDER(order);
+  const std::string number = memberNumber(numSocio);
+  if (!socios->DBSEEK(number) || socios->getText("NumSocio") != number) return 0;
+  return static_cast<int>(socios->getNumber("Pago"));
+}
+
+bool VALIDACUENTAPARCELA(std::string_view account, int payment, ui::UiPort& ui) {
+  // The account is an alternative: a parcel of a member paying by direct
+  // debit without one is charged to the member's account.
+  if (output::ALLTRIM(account).empty()) return true;
+  return VALIDACUENTA(account, payment, ui);
 }
 
 // ---- saving ----------------------------------------------------------------

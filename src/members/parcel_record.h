@@ -114,6 +114,13 @@ std::string holderChangeQuestion(const Holder& holder);
 // `socios` is put back on its order and record. The holder on yes, else nothing.
 std::optional<Holder> VALIDASOCIO(store::WorkArea& socios, std::string_view typed, ui::UiPort& ui);
 
+// The payment method (`Pago`) of the member numbered `numSocio` (normalised
+// first), read through an area of its own on SOCIOS; 0 when there is none.
+int holderPayment(store::Workspace& ws, std::string_view numSocio);
+// The check of a parcel's alternative account: blank is always accepted (the
+// member's own account is used then); one typed must be a valid account.
+bool VALIDACUENTAPARCELA(std::string_view account, int payment, ui::UiPort& ui);
+
 // Saves `parcel` into PARCELAS of `ws`: appended when `isNew`, otherwise
 // over the current record; every field but Marca, the holder number
 // normalised. In mode '2' the configuration's FechaLec1 and FechaLec2 then
