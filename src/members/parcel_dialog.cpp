@@ -64,6 +64,7 @@ ParcelDialog::ParcelDialog(ui::UiPort& ui, store::Workspace& ws, char mode, bool
   holderChecked_ = parcel_.numSocio;
   payment_ = holderPayment(ws, parcel_.numSocio);
   limits_ = readConsumptionLimits(frecu2);
+  checkedIndexes_ = {parcel_.actMetros, parcel_.antMetros};
 
   setObjectName("PARCELAS");
   setWindowTitle(dialogTitle(mode, isNew));
@@ -282,6 +283,11 @@ bool ParcelDialog::checkNumber() {
 }
 
 bool ParcelDialog::checkConsumption() {
+  // The warnings are about a reading just typed: indexes left as they were
+  // (tabbing through the dialog) are not warned about again.
+  const std::pair<double, double> indexes{parcel_.actMetros, parcel_.antMetros};
+  if (indexes == checkedIndexes_) return true;
+  checkedIndexes_ = indexes;
   parcel_.consumo = VALIDACONSUMO(parcel_.actMetros, parcel_.antMetros, parcel_.superficie, limits_, ui_);
   consumo_->bindNumber(output::Number(parcel_.consumo, 8, 0), "");
   return true;
@@ -321,22 +327,14 @@ void ParcelDialog::refreshFields() {
 }
 
 void ParcelDialog::accept() {
-  if (mode_ == '1' && !checkNumber()) {
-    numparcela_->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  if (holderOpen_ && !checkHolder()) {
-    numSocio_->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  if (mode_ == '1' && payment_ == 2 && !checkAccount()) {
-    cuenta_->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  // The consumption saved is the one the indexes give, even when the last
-  // index was typed and Aceptar pressed without leaving the field.
-  if (mode_ == '2' && parcel_.actMetros - parcel_.antMetros != parcel_.consumo) checkConsumption();
-  if (!saveParcel(ui_, ws_, parcel_, isNew_, mode_)) return;
+  // The number (even never typed), a holder typed and the account are
+  // checked once more. runCheck also takes the place of the check a field
+  // just left still has queued, so a refusal is shown once; fields that
+  // cannot be edited now pass.
+  if (!numparcela_->runCheck() || !numSocio_->runCheck() || !cuenta_->runCheck()) return;
+  // An index typed and Aceptar pressed straight away is checked as if left.
+  if (mode_ == '2') checkConsumption();
+  if (!saveParcel(ui_, ws_, parcel_, isNew_, mode_, sleep_)) return;
   saved_ = true;
   QDialog::accept();
 }

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "members/parcel_record.h"
@@ -44,6 +45,8 @@ class ParcelDialog : public QDialog {
   const Parcel& parcel() const { return parcel_; }
   // True once Aceptar has written the parcel.
   bool saved() const { return saved_; }
+  // The waits between the lock retries of the save (real sleeps by default).
+  void setLockWait(store::Sleeper sleep) { sleep_ = std::move(sleep); }
 
  public slots:
   // Aceptar: the parcel number (mode '1'), the alternative account and a
@@ -78,9 +81,11 @@ class ParcelDialog : public QDialog {
   std::string holderChecked_;  // the holder number last confirmed (or the stored one)
   int payment_ = 0;            // the holder's payment method
   ConsumptionLimits limits_;
+  std::pair<double, double> checkedIndexes_;  // last and previous index the consumption was computed from
   bool previousOpen_ = false;  // "Modificar lectura anterior" pressed
   bool holderOpen_ = false;    // "Asignar" pressed
   bool saved_ = false;
+  store::Sleeper sleep_;
 
   QLabel* header_ = nullptr;
   QLabel* inactiveLight_ = nullptr;
