@@ -91,6 +91,8 @@ ParcelDialog::ParcelDialog(ui::UiPort& ui, store::Workspace& ws, char mode, bool
   layout->addLayout(columns);
   layout->addWidget(buildButtons());
 
+  // Every field as wide as its picture: the layouts may not squeeze a date.
+  for (ui::EditField* f : findChildren<ui::EditField*>()) f->setMinimumWidth(f->sizeHint().width());
   showHeader();
   showActive();
   refreshFields();
@@ -250,12 +252,12 @@ QWidget* ParcelDialog::buildReadings() {
     refreshFields();
     antFecha->setFocus(Qt::OtherFocusReason);
   });
-  grid->addWidget(previous, 3, 3, Qt::AlignRight);
+  grid->addWidget(previous, 4, 1, 1, 3, Qt::AlignLeft);
 
   notActiveCaption_ = new QLabel(toQt(" PARCELA NO ACTIVA "));
   notActiveCaption_->setObjectName("parcelNotActive");
   notActiveCaption_->setStyleSheet("QLabel { color: blue; background: yellow; font-weight: bold; }");
-  grid->addWidget(notActiveCaption_, 4, 0, 1, 4, Qt::AlignCenter);
+  grid->addWidget(notActiveCaption_, 5, 0, 1, 4, Qt::AlignCenter);
   return box;
 }
 

@@ -65,6 +65,7 @@ ParcelsBulkDialog::ParcelsBulkDialog(ui::UiPort& ui, store::WorkArea& parcelas, 
   grid->addWidget(remarkBox_, 2, 0);
   grid->addWidget(remark_, 2, 1, Qt::AlignLeft);
   grid->setColumnStretch(2, 1);
+  for (ui::EditField* f : {date_, remark_}) f->setMinimumWidth(f->sizeHint().width());
   layout->addLayout(grid);
   connect(dateBox_, &QCheckBox::toggled, date_, &ui::EditField::refresh);
   connect(remarkBox_, &QCheckBox::toggled, remark_, &ui::EditField::refresh);
