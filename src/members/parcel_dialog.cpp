@@ -142,7 +142,8 @@ QWidget* ParcelDialog::buildParcelData() {
   auto* hidrante = textField("Hidrante", parcel_.hidrante);
   f->addRow(caption("Nº de contador/parcela", numparcela_), numparcela_);
   f->addRow(caption("Nombre de la parcela", parcela), parcela);
-  f->addRow(caption("Superficie", superficie), row({superficie, caption("Superficie 2", superfici2), superfici2}));
+  f->addRow(caption("Superficie", superficie),
+            row({superficie, caption("Superficie 2", superfici2), superfici2}));
   f->addRow(caption("Identificación contador", contador), contador);
   f->addRow(caption("Hidrante", hidrante), hidrante);
   std::vector<ui::EditField*> fields = {numparcela_, parcela, superficie, superfici2, contador, hidrante};
@@ -157,8 +158,8 @@ QWidget* ParcelDialog::buildParcelData() {
   auto* poligono = textField("Poligono", parcel_.poligono);
   auto* parcelaCa = textField("ParcelaCa", parcel_.parcelaCa);
   f->addRow(caption("Catastro: provincia", provincia),
-            row({provincia, caption("Municipio", localidad), localidad, caption("Polígono", poligono), poligono,
-                 caption("Parcela", parcelaCa), parcelaCa}));
+            row({provincia, caption("Municipio", localidad), localidad, caption("Polígono", poligono),
+                 poligono, caption("Parcela", parcelaCa), parcelaCa}));
   fields.insert(fields.end(), {provincia, localidad, poligono, parcelaCa});
   for (ui::EditField* field : fields) field->setEditableWhen(dataMode);
 
@@ -177,9 +178,9 @@ QWidget* ParcelDialog::buildParcelData() {
   f->addRow(new QLabel, row({noRecibo_, inactiveLight_}));
 
   cuenta_ = textField("Cuenta", parcel_.cuenta, "99999999999999999999");
-  cuenta_->setToolTip(
-      toQt(" Número de cuenta alternativo para cargo de recibos . Si se anota se tomará éste para los recibos "
-           "generados. "));
+  cuenta_->setToolTip(toQt(
+      " Número de cuenta alternativo para cargo de recibos . Si se anota se tomará éste para los recibos "
+      "generados. "));
   cuenta_->setEditableWhen([this] { return mode_ == '1' && payment_ == 2; });
   cuenta_->setCheck([this](ui::EditField&) { return checkAccount(); });
   f->addRow(caption("Cuenta alternativa", cuenta_), cuenta_);
@@ -225,7 +226,8 @@ QWidget* ParcelDialog::buildReadings() {
   auto* antObserva = textField("AntObserva", parcel_.antObserva);
   for (ui::EditField* f : {actFecha, actMetros, actObserva}) f->setEditableWhen(lastOpen);
   for (ui::EditField* f : {antFecha, antMetros, antObserva}) f->setEditableWhen(previousOpen);
-  for (ui::EditField* f : {actMetros, antMetros}) f->setCheck([this](ui::EditField&) { return checkConsumption(); });
+  for (ui::EditField* f : {actMetros, antMetros})
+    f->setCheck([this](ui::EditField&) { return checkConsumption(); });
   consumo_ = numberField("Consumo", parcel_.consumo, 8, 0, "");
   consumo_->setEditableWhen([] { return false; });
 
@@ -315,7 +317,9 @@ bool ParcelDialog::checkAccount() { return VALIDACUENTAPARCELA(parcel_.cuenta, p
 
 // --- Showing ----------------------------------------------------------------
 
-void ParcelDialog::showHeader() { header_->setText(toQt(output::utf8FromCp1252(output::ALLTRIM(parcel_.nombre)))); }
+void ParcelDialog::showHeader() {
+  header_->setText(toQt(output::utf8FromCp1252(output::ALLTRIM(parcel_.nombre))));
+}
 
 void ParcelDialog::showActive() {
   const bool inactive = parcel_.noRecibo;

@@ -8,8 +8,8 @@
 
 #include <QDialog>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "members/parcel_record.h"
 #include "store/table_engine.h"
@@ -61,7 +61,8 @@ class ParcelDialog : public QDialog {
   QWidget* buildButtons();
 
   ui::EditField* textField(const char* name, std::string& value, std::string_view picture = {});
-  ui::EditField* numberField(const char* name, double& value, int width, int decimals, std::string_view picture);
+  ui::EditField* numberField(const char* name, double& value, int width, int decimals,
+                             std::string_view picture);
   ui::EditField* dateField(const char* name, store::Date& value);
 
   bool checkNumber();
@@ -82,8 +83,8 @@ class ParcelDialog : public QDialog {
   int payment_ = 0;            // the holder's payment method
   ConsumptionLimits limits_;
   std::pair<double, double> checkedIndexes_;  // last and previous index the consumption was computed from
-  bool previousOpen_ = false;  // "Modificar lectura anterior" pressed
-  bool holderOpen_ = false;    // "Asignar" pressed
+  bool previousOpen_ = false;                 // "Modificar lectura anterior" pressed
+  bool holderOpen_ = false;                   // "Asignar" pressed
   bool saved_ = false;
   store::Sleeper sleep_;
 

@@ -18,8 +18,9 @@ namespace canalix::members {
 
 using ui::toQt;
 
-ParcelsBulkDialog::ParcelsBulkDialog(ui::UiPort& ui, store::WorkArea& parcelas, std::vector<std::string> texts,
-                                     std::vector<uint32_t> records, QWidget* parent)
+ParcelsBulkDialog::ParcelsBulkDialog(ui::UiPort& ui, store::WorkArea& parcelas,
+                                     std::vector<std::string> texts, std::vector<uint32_t> records,
+                                     QWidget* parent)
     : QDialog(parent), ui_(ui), parcelas_(parcelas), records_(std::move(records)) {
   setObjectName("PARCELASVAR");
   setWindowTitle(toQt(kBulkDialogTitle));
@@ -104,7 +105,8 @@ void ParcelsBulkDialog::accept() {
 }
 
 std::optional<int> PARCELASVARIAS(QWidget* parent, ui::UiPort& ui, store::WorkArea& parcelas,
-                                  const std::vector<std::string>& texts, const std::vector<uint32_t>& records) {
+                                  const std::vector<std::string>& texts,
+                                  const std::vector<uint32_t>& records) {
   ParcelsBulkDialog dialog(ui, parcelas, texts, records, parent);
   dialog.exec();
   return dialog.written();

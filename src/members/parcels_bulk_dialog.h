@@ -63,6 +63,7 @@ class ParcelsBulkDialog : public QDialog {
 // Opens the dialog over `parent`; the parcels written, or nullopt when it
 // was cancelled.
 std::optional<int> PARCELASVARIAS(QWidget* parent, ui::UiPort& ui, store::WorkArea& parcelas,
-                                  const std::vector<std::string>& texts, const std::vector<uint32_t>& records);
+                                  const std::vector<std::string>& texts,
+                                  const std::vector<uint32_t>& records);
 
 }  // namespace canalix::members
