@@ -26,12 +26,10 @@ namespace {
 using std::string_view;
 
 constexpr string_view kMaleNames[] = {
-    "ANTONIO",      "JOSE",        "MANUEL",   "FRANCISCO", "JUAN",
-    "JOSE ANTONIO", "JOSE MANUEL", "RAFAEL",   "MIGUEL",    "FERNANDO",
-    "PEDRO",        "JESUS",       "ANGEL",    "LUIS",      "CARLOS",
-    "ENRIQUE",      "ANDRES",      "SALVADOR", "JOSE LUIS", "FRANCISCO JAVIER",
-    "EMILIO",       "RAMON",       "VICENTE",  "AGUSTIN",   "JOAQUIN",
-    "GABRIEL",      "ENCARNACION", "CECILIO",  "BERNARDO",  "TOMAS"};
+    "ANTONIO", "JOSE",     "MANUEL",    "FRANCISCO", "JUAN",     "JOSE ANTONIO", "JOSE MANUEL", "RAFAEL",
+    "MIGUEL",  "FERNANDO", "PEDRO",     "JESUS",     "ANGEL",    "LUIS",         "CARLOS",      "ENRIQUE",
+    "ANDRES",  "SALVADOR", "JOSE LUIS", "JAVIER",    "EMILIO",   "RAMON",        "VICENTE",     "AGUSTIN",
+    "JOAQUIN", "GABRIEL",  "DIEGO",     "CECILIO",   "BERNARDO", "TOMAS"};
 constexpr string_view kFemaleNames[] = {
     "MARIA",        "CARMEN",       "ANTONIA",  "DOLORES",    "ANA MARIA",  "ISABEL",   "JOSEFA",
     "FRANCISCA",    "ENCARNACION",  "PILAR",    "MARIA JOSE", "CONCEPCION", "ROSARIO",  "TERESA",
