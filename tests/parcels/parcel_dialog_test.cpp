@@ -16,6 +16,7 @@
 
 #include "common/child_process.h"
 #include "common/screenshot.h"
+#include "members/demo_community.h"
 #include "members/parcels_bulk_dialog.h"
 #include "output/text_format.h"
 #include "parcels_fixture.h"
@@ -452,6 +453,58 @@ TEST_F(ParcelDialogTest, BulkDialogCancelarWritesNothing) {
   EXPECT_EQ(d.written(), std::nullopt);
   EXPECT_TRUE(port.calls().empty());
   EXPECT_EQ(fileBytes(dir / "PARCELAS.DBF"), parcels);
+}
+
+// --- Over the demonstration community ---------------------------------------
+
+class ParcelDialogOverDemoTest : public testing::ParcelsDir {
+ protected:
+  void SetUp() override {
+    ParcelsDir::SetUp();
+    DemoOptions options;
+    options.members = 25;
+    fillDemoCommunity(port, *ws, options);
+    ASSERT_TRUE(port.callsOf(CallKind::kAlert).empty()) << port.dump();
+    port.clear();
+  }
+};
+
+// Every field goes through the dialog and back unchanged: accepting a parcel
+// as it stands writes the same bytes, in both modes.
+TEST_F(ParcelDialogOverDemoTest, AcceptingAnUntouchedParcelWritesItUnchanged) {
+  store::WorkArea& parcelas = ws->area("PARCELAS");
+  for (uint32_t recno = 1; recno <= 8; ++recno) {
+    for (char mode : {'1', '2'}) {
+      SCOPED_TRACE(std::to_string(recno) + mode);
+      parcelas.DBGOTO(recno);
+      const std::string before = fileBytes(dir / "PARCELAS.DBF");
+      ParcelDialog d(port, *ws, mode, false);
+      show(d);
+      click(d, "parcelAccept");
+      ASSERT_TRUE(d.saved()) << port.dump();
+      EXPECT_EQ(fileBytes(dir / "PARCELAS.DBF"), before);
+    }
+  }
+  EXPECT_TRUE(port.calls().empty()) << port.dump();
+}
+
+TEST_F(ParcelDialogOverDemoTest, Screenshots) {
+  store::WorkArea& parcelas = ws->area("PARCELAS");
+  // A parcel of a member paying by direct debit: its account can be typed.
+  uint32_t debit = 0;
+  for (parcelas.DBGOTOP(); !parcelas.Eof() && debit == 0; parcelas.DBSKIP())
+    if (holderPayment(*ws, parcelas.getText("NumSocio")) == 2) debit = parcelas.RECNO();
+  ASSERT_NE(debit, 0u);
+  parcelas.DBGOTO(debit);
+  ParcelDialog data(port, *ws, '1', false);
+  show(data);
+  EXPECT_FALSE(find(data, "Cuenta")->isReadOnly());
+  canalix::testing::saveScreenshot(data, "parcel_dialog_demo_mode1");
+  data.reject();
+  ParcelDialog reading(port, *ws, '2', false);
+  show(reading);
+  canalix::testing::saveScreenshot(reading, "parcel_dialog_demo_mode2");
+  reading.reject();
 }
 
 }  // namespace
