@@ -91,8 +91,9 @@ ParcelDialog::ParcelDialog(ui::UiPort& ui, store::Workspace& ws, char mode, bool
   layout->addLayout(columns);
   layout->addWidget(buildButtons());
 
-  // Every field as wide as its picture: the layouts may not squeeze a date.
-  for (ui::EditField* f : findChildren<ui::EditField*>()) f->setMinimumWidth(f->sizeHint().width());
+  // Every field as wide as its picture: the layouts neither squeeze a date
+  // nor stretch a four-digit member number.
+  for (ui::EditField* f : findChildren<ui::EditField*>()) f->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   showHeader();
   showActive();
   refreshFields();
