@@ -93,7 +93,8 @@ ParcelDialog::ParcelDialog(ui::UiPort& ui, store::Workspace& ws, char mode, bool
 
   // Every field as wide as its picture: the layouts neither squeeze a date
   // nor stretch a four-digit member number.
-  for (ui::EditField* f : findChildren<ui::EditField*>()) f->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  for (ui::EditField* f : findChildren<ui::EditField*>())
+    f->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   showHeader();
   showActive();
   refreshFields();

@@ -86,7 +86,9 @@ TEST_F(DemoTest, MembersHaveValidDocumentsAndAccounts) {
       EXPECT_EQ(output::ALLTRIM(s.getText("Nombre")), output::ALLTRIM(s.getText("Ape1")) + " " +
                                                           output::ALLTRIM(s.getText("Ape2")) + " " +
                                                           output::ALLTRIM(s.getText("Nomb")));
-      EXPECT_EQ(output::ALLTRIM(s.getText("Tratami")), sexo == "H" ? "Sr. Don" : "Sra. Do\xf1" "a");
+      EXPECT_EQ(output::ALLTRIM(s.getText("Tratami")), sexo == "H" ? "Sr. Don"
+                                                                   : "Sra. Do\xf1"
+                                                                     "a");
     }
     const int pago = int(s.getNumber("Pago"));
     ++payments[pago];
