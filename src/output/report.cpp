@@ -24,6 +24,11 @@ Align alignOf(const std::string& name, Align otherwise) {
   return otherwise;
 }
 
+// A column has room on the page: an automatic one whose first value and title
+// are empty, or one wholly beyond a cut report's edge, has none, and what it
+// would draw is cut away.
+bool shown(const TRColumn& c) { return c.width > 0; }
+
 int sayAlign(Align a) { return a == Align::kLeft ? 0 : a == Align::kRight ? 1 : 2; }
 
 // Characters of a UTF-8 text.
@@ -145,7 +150,8 @@ struct TReport::Layout {
     return &r.fonts.at(size_t(std::clamp(index, 1, int(r.fonts.size())) - 1));
   }
   int colour(int fontIndex) const {
-    return fontIndex >= 1 && size_t(fontIndex) <= r.colours.size() ? r.colours[size_t(fontIndex) - 1] : kBlack;
+    return fontIndex >= 1 && size_t(fontIndex) <= r.colours.size() ? r.colours[size_t(fontIndex) - 1]
+                                                                   : kBlack;
   }
   int height(int fontIndex) const { return job.fontHeight(font(fontIndex)); }
 
@@ -169,6 +175,7 @@ struct TReport::Layout {
     const int top = row;
     auto across = [&](int y) {
       for (const auto& c : r.columns) {
+        if (!shown(*c)) continue;
         const int from = r.cellView_ ? c->left - sep / 2 : c->left;
         const int to = r.cellView_ ? c->left + c->width + sep / 2 : c->left + c->width;
         job.Line(y, from, y, to);
@@ -185,8 +192,9 @@ struct TReport::Layout {
 
   void gridRules(int top, int h) {
     for (const auto& c : r.columns) {
-      if (!c->grid) continue;
-      const PrintPen pen{std::max(1, int(r.pens.at(size_t(std::max(1, c->pen)) - 1).width * job.nLogPixelX() / 72))};
+      if (!c->grid || !shown(*c)) continue;
+      const PrintPen pen{
+          std::max(1, int(r.pens.at(size_t(std::max(1, c->pen)) - 1).width * job.nLogPixelX() / 72))};
       job.Line(top, c->left - sep / 2, top + h, c->left - sep / 2, &pen);
       job.Line(top, c->left + c->width + sep / 2, top + h, c->left + c->width + sep / 2, &pen);
     }
@@ -203,8 +211,9 @@ struct TReport::Layout {
     for (const auto& c : r.columns) titleLines = std::max(titleLines, c->titles.size());
     for (size_t i = 0; i < titleLines; ++i) {
       for (const auto& c : r.columns)
-        if (i < c->titles.size())
-          job.Say(row, c->left, c->titles[i](), font(1), c->width, colour(1), kTransparent, sayAlign(c->align));
+        if (i < c->titles.size() && shown(*c))
+          job.Say(row, c->left, c->titles[i](), font(1), c->width, colour(1), kTransparent,
+                  sayAlign(c->align));
       row += std;
     }
     rule(true);
@@ -220,9 +229,9 @@ struct TReport::Layout {
   void drawTotals(int fontIndex, const std::function<double(size_t)>& valueOf) {
     for (size_t i = 0; i < r.columns.size(); ++i) {
       const TRColumn& c = *r.columns[i];
-      if (!c.total) continue;
-      job.Say(row, c.left, totalText(c, i, valueOf(i)), font(fontIndex), c.width, colour(fontIndex), kTransparent,
-              sayAlign(c.align));
+      if (!c.total || !shown(c)) continue;
+      job.Say(row, c.left, totalText(c, i, valueOf(i)), font(fontIndex), c.width, colour(fontIndex),
+              kTransparent, sayAlign(c.align));
     }
   }
 
@@ -281,8 +290,9 @@ struct TReport::Layout {
         TRColumn& c = *r.columns[i];
         if (line >= c.data.size()) continue;
         const CellValue v = c.data[line]();
-        job.Say(row, c.left, utf8FromCp1252(formatted(v, pictureOf(c, line))), font(c.dataFont), c.width,
-                colour(c.dataFont), kTransparent, sayAlign(c.align));
+        if (shown(c))
+          job.Say(row, c.left, utf8FromCp1252(formatted(v, pictureOf(c, line))), font(c.dataFont), c.width,
+                  colour(c.dataFont), kTransparent, sayAlign(c.align));
         const auto* n = std::get_if<Number>(&v);
         if (!c.total || !n || (c.totalCondition && !c.totalCondition())) continue;
         c.runningTotal += n->value;
@@ -319,18 +329,23 @@ bool TReport::Activate(store::WorkArea& area, const std::function<bool()>& forCo
   if (reportWidth > l.usableWidth() && !job_.geometry().landscape() && job_.switchToLandscape())
     reportWidth = l.measure();
   if (reportWidth > l.usableWidth()) {
-    if (!ui_.yesNo("El listado es más ancho que la página.\r\n¿Desea imprimirlo cortado por el borde derecho?", {},
-                   ui::DefaultAnswer::kNo))
+    if (!ui_.yesNo(
+            "El listado es más ancho que la página.\r\n¿Desea imprimirlo cortado por el borde derecho?", {},
+            ui::DefaultAnswer::kNo))
       return false;
     reportWidth = l.usableWidth();
   }
   const int usable = l.usableWidth();
   l.width = reportWidth;
   l.left = l.marginX + std::max(0, (usable - reportWidth) / 2);
+  // A report cut at the right margin cuts the columns there; those wholly
+  // beyond it are not drawn at all.
+  const int rightEdge = l.marginX + usable;
   int x = l.left;
   for (auto& c : columns) {
     c->left = x;
     x += c->width + l.sep;
+    c->width = std::clamp(rightEdge - c->left, 0, c->width);
   }
 
   for (auto& g : groups) g->totals.assign(columns.size(), 0.0);
