@@ -67,6 +67,9 @@ class PageCanvas {
   // printers measure with the font itself.
   virtual int textWidth(std::string_view text, const PrintFont* font) const;
 
+  // The sheet size in tenths of a millimetre, width by length (2100 x 2970 is
+  // A4), for the pages still to come; a device of one size keeps it.
+  virtual void SetSize(int /*widthTenthsMm*/, int /*lengthTenthsMm*/) {}
   // Turns a device in portrait to landscape before the first page is drawn;
   // false when this device cannot turn.
   virtual bool switchToLandscape() { return false; }

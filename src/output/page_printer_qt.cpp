@@ -294,7 +294,7 @@ bool TPrinter::PRINTBEGIN(const std::string& document, bool askUser, bool previe
   device_ = std::make_unique<Device>();
   orientation_ = settings().orientation;
 
-  if (printersInstalled()) {
+  if (!(preview_ && virtualDevice_) && printersInstalled()) {
     device_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const QString chosen = toQt(printer);
     device_->printer->setPrinterName(
