@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -289,7 +290,12 @@ void PreviewWindow::buildActions() {
   bar->addWidget(factors_);
   bar->addAction(onBar[8]);
   bar->addSeparator();
-  for (int i : {0, 1, 2}) bar->addAction(onBar[size_t(i)]);
+  // Print, PDF and exit are what a user comes for: named beside their pictures.
+  for (int i : {0, 1, 2}) {
+    bar->addAction(onBar[size_t(i)]);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(onBar[size_t(i)])))
+      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
   bar->addSeparator();
   indicator_ = new QLabel;
   indicator_->setContentsMargins(12, 0, 12, 0);

@@ -16,9 +16,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <iostream>
 #include <QToolBar>
+#include <iostream>
 
+#include "common/screenshot.h"
 #include "output/print_pages_dialog.h"
 #include "print_job.h"
 
@@ -263,16 +264,12 @@ TEST(PreviewWindow, MenusAndToolBarSpeakSpanish) {
 TEST(PreviewWindow, Screenshots) {
   Preview p(3);
   p.window.resize(1100, 820);
-  QCoreApplication::processEvents();
-  QDir().mkpath("/tmp/shots");
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-page.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-page");
   p.window.showTwoPages();
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-two-pages.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-two-pages");
   p.window.showOnePage();
   p.window.setFactor(3);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-zoom.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-zoom");
 }
 
 }  // namespace

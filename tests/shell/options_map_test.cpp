@@ -10,8 +10,12 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
 #include <map>
 
+#include "common/screenshot.h"
+#include "output/preview_window.h"
+#include "output/print_job_qt.h"
 #include "output_qt/print_job.h"
 
 namespace canalix::shell {
@@ -266,6 +270,33 @@ TEST_F(OptionsMap, BoxesFillsAndPictureWhereThePageHasThem) {
   if (QIcon::hasThemeIcon(QStringLiteral("view-bank"))) {
     EXPECT_FALSE(output::testing::inkBounds(sheet, picture).isEmpty());
   }
+}
+
+// The menu's "Mapa de CANALIX" runs the map as a preview job: the preview opens
+// with the one landscape page, which cannot be shown two at a time.
+TEST(OptionsMapPreview, OpensInThePreviewAsOneLandscapePage) {
+  output::simulateNoPrinters(true);
+  ui::ScriptedPort ui;
+  output::previewJob(ui, std::string(kMapaDocument), MAPA);
+  QPointer<output::PreviewWindow> window = output::PreviewWindow::open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Mapa de CANALIX"));
+  EXPECT_EQ(window->pageCount(), 1);
+  EXPECT_FALSE(window->pageIndicator().contains(QLatin1Char('/')));
+  window->showTwoPages();
+  EXPECT_FALSE(window->twoPages());
+  window->nextPage();
+  EXPECT_EQ(ui.callsOf(ui::CallKind::kTone).size(), 2u) << "two refusals, two beeps";
+  window->resize(1280, 800);
+  canalix::testing::saveScreenshot(*window, "mapa-preview");
+  window->setFactor(3);
+  EXPECT_TRUE(window->zoomed());
+  canalix::testing::saveScreenshot(*window, "mapa-preview-zoom");
+  window->close();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull()) << "closed and gone";
+  output::simulateNoPrinters(false);
 }
 
 }  // namespace
