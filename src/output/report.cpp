@@ -275,6 +275,10 @@ struct TReport::Layout {
   void startGroup(TRGroup& g) {
     const std::string header = g.header ? g.header() : std::string();
     if (header.empty()) return;
+    // A header goes to the next page with its group's first line rather than
+    // stand alone at the foot of this one.
+    const int firstLine = lineHeights.empty() ? 0 : lineHeights.front();
+    if (!firstOnPage && row + height(g.font) + firstLine > bottomRow) endPage(false);
     job.Say(row, left, header, font(g.font), 0, colour(g.font), kTransparent, 0);
     row += height(g.font);
   }

@@ -425,5 +425,47 @@ TEST_F(Report, CancelStopsAfterTheCurrentRecordWithThePagesSoFarClosed) {
   }
 }
 
+// A group header is never left alone at the foot of a page: the first record
+// of its group follows it on the same page, whatever the page breaks.
+TEST_F(Report, GroupHeadersStayWithTheirFirstRecord) {
+  makeTable(300);
+  for (int extraTitleLines : {0, 1, 2}) {
+    SCOPED_TRACE(std::to_string(extraTitleLines) + " more title lines");
+    RecordingCanvas job;
+    store::Workspace ws(dir);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
+    store::WorkArea& a = ws.area("MOV");
+    auto report = declare(a, job);
+    // Shifting the bottom row shifts where the breaks fall against the groups.
+    for (int i = 0; i < extraTitleLines; ++i) report->titleLines.push_back(text("Marzo y abril de 2014"));
+    TRGroup byDay;
+    byDay.expression = field(a, "Fecha");
+    byDay.header = [&a] { return "Día " + DTOC(std::get<store::Date>(fieldValue(a, "Fecha"))); };
+    RPTADDGROUP(*report, std::move(byDay));
+    ASSERT_TRUE(report->Activate(a));
+    const auto headers = job.starting("Día ");
+    ASSERT_EQ(headers.size(), 43u);  // 300 records, a day every 7
+    for (const Said& h : headers) {
+      const auto it = std::find_if(job.said.begin(), job.said.end(), [&](const Said& s) {
+        return s.page > h.page || (s.page == h.page && s.row > h.row && s.text.rfind("SOCIO ", 0) == 0);
+      });
+      ASSERT_NE(it, job.said.end());
+      EXPECT_EQ(it->page, h.page) << h.text << " left alone at the foot of page " << h.page;
+    }
+    EXPECT_EQ(checkPages(job), 300);
+  }
+}
+
+// A report over no records still gives its page: headings, zero totals, footer.
+TEST_F(Report, AnEmptyTableGivesOnePageWithZeroTotals) {
+  makeTable(0);
+  store::Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
+  auto report = declare(ws.area("MOV"));
+  ASSERT_TRUE(report->Activate(ws.area("MOV")));
+  EXPECT_EQ(canvas.pages, 1);
+  EXPECT_EQ(checkPages(canvas), 0);
+}
+
 }  // namespace
 }  // namespace canalix::output
