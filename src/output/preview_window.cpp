@@ -412,6 +412,11 @@ void PreviewWindow::updateView() {
     view_->resize(std::max(content.width(), scroll_->viewport()->width()),
                   std::max(content.height(), scroll_->viewport()->height()));
   }
+  // A zoomed page scrolls in 20 x factor steps each way.
+  for (QScrollBar* bar : {scroll_->horizontalScrollBar(), scroll_->verticalScrollBar()}) {
+    const int steps = 20 * factor_;
+    bar->setSingleStep(std::max(1, (bar->maximum() - bar->minimum() + bar->pageStep()) / steps));
+  }
   view_->update();
   indicator_->setText(pageIndicator());
   factors_->setCurrentIndex(factor_ - 1);
@@ -517,10 +522,21 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
   }
-  if (event->type() == QEvent::Wheel && !zoomed_) {
-    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-    if (delta > 0) previousPage();
-    if (delta < 0) nextPage();
+  if (event->type() == QEvent::Wheel) {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const int delta = wheel->angleDelta().y();
+    if (delta == 0) return false;
+    // Control and the wheel zoom, as in other programs' previews.
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      if (delta > 0) setFactor(zoomed_ ? std::min(kMaxFactor, factor_ + 1) : 2);
+      if (delta < 0 && zoomed_) factor_ > 2 ? setFactor(factor_ - 1) : unzoom();
+      return true;
+    }
+    if (zoomed_) return false;  // scrolls
+    // With the wheel button held the wheel goes to the first or the last page.
+    const bool held = wheel->buttons() & Qt::MiddleButton;
+    if (delta > 0) held ? firstPage() : previousPage();
+    if (delta < 0) held ? lastPage() : nextPage();
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
