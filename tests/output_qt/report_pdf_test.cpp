@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/screenshot.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -187,6 +188,7 @@ TEST_F(ReportPdf, CancelInTheProgressWindowStopsWithThePagesSoFarComplete) {
       auto* progress = qobject_cast<QProgressDialog*>(w);
       if (!progress || pressed || progress->labelText() != QStringLiteral("Página 3")) continue;
       title = progress->windowTitle();
+      canalix::testing::saveScreenshot(*progress, "report-progress");
       for (QPushButton* b : progress->findChildren<QPushButton*>()) {
         if (b->text() != QStringLiteral("Cancelar")) continue;
         QTest::mouseClick(b, Qt::LeftButton);
