@@ -62,6 +62,10 @@ class PageCanvas {
 
   // The height in device pixels of a character of `font` (the device default font when null).
   int fontHeight(const PrintFont* font) const;
+  // The height in device pixels a line of text in `font` takes as drawn, from
+  // the top of its accents to the foot of its descenders (what the letter "B"
+  // measures on a printer). Devices that cannot measure take fontHeight.
+  virtual int lineHeight(const PrintFont* font) const { return fontHeight(font); }
   // The width in device pixels of `text` in `font`. This estimate (an average
   // letter of 0.55 times the height) serves devices that cannot measure;
   // printers measure with the font itself.

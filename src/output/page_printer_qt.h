@@ -20,6 +20,7 @@
 
 #include "output/page_canvas.h"
 
+class QFontMetricsF;
 class QPainter;
 class QPicture;
 class QPrinter;
@@ -122,6 +123,7 @@ class TPrinter : public PageCanvas {
 
   // Measured with the font itself, as Say draws it.
   int textWidth(std::string_view text, const PrintFont* font) const override;
+  int lineHeight(const PrintFont* font) const override;
   void StartPage() override;
   void EndPage() override;
   void Say(int row, int col, std::string_view text, const PrintFont* font = nullptr, int width = 0,
@@ -155,6 +157,7 @@ class TPrinter : public PageCanvas {
   struct Device;
 
   QPainter* painter();  // the open page's painter; null when nothing may be drawn
+  QFontMetricsF metrics(const PrintFont* font) const;
   void readGeometry();
   void finishPage();
 

@@ -108,7 +108,7 @@ struct TReport::Layout {
   // Measures and column widths on the device as it is now; the report's width.
   int measure() {
     const PrintFont* font1 = font(1);
-    std = job.fontHeight(font1);
+    std = job.lineHeight(font1);
     sep = job.textWidth("B", font1);
     marginX = int(0.2 * job.nLogPixelX());
     marginTop = marginBottom = int(0.2 * job.nLogPixelY());
@@ -153,7 +153,7 @@ struct TReport::Layout {
     return fontIndex >= 1 && size_t(fontIndex) <= r.colours.size() ? r.colours[size_t(fontIndex) - 1]
                                                                    : kBlack;
   }
-  int height(int fontIndex) const { return job.fontHeight(font(fontIndex)); }
+  int height(int fontIndex) const { return job.lineHeight(font(fontIndex)); }
 
   int blockHeight(const std::vector<TextProducer>& lines) const {
     if (lines.empty() || lines.front()().empty()) return 0;
@@ -170,15 +170,18 @@ struct TReport::Layout {
     return top;
   }
 
-  // A rule across the report taking `ruleHeight`, single or double.
+  // A rule across the report taking `ruleHeight`, single or double, drawn with
+  // the first pen at the device's resolution (rounded, not cut: a pen of one
+  // point is 8.33 pixels at 600 dpi and must not print as a hairline).
   void rule(bool twice) {
     const int top = row;
+    const PrintPen pen{std::max(1, int(std::lround(r.pens.front().width * job.nLogPixelY() / 72.0)))};
     auto across = [&](int y) {
       for (const auto& c : r.columns) {
         if (!shown(*c)) continue;
         const int from = r.cellView_ ? c->left - sep / 2 : c->left;
         const int to = r.cellView_ ? c->left + c->width + sep / 2 : c->left + c->width;
-        job.Line(y, from, y, to);
+        job.Line(y, from, y, to, &pen);
       }
     };
     if (twice) {

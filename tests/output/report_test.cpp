@@ -9,6 +9,7 @@
 
 #include <map>
 #include <numeric>
+#include <set>
 
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -60,7 +61,10 @@ class RecordingCanvas : public PageCanvas {
     EXPECT_LE(row + 20, geometry_.vertRes) << "drawn below the page: " << text;
     said.push_back({pages, row, col, std::string(text), width, align});
   }
-  void Line(int, int, int, int, const PrintPen*) override { ++lines; }
+  void Line(int top, int, int bottom, int, const PrintPen* pen) override {
+    ++lines;
+    (top == bottom ? ruleWidths : gridWidths).insert(pen ? pen->width : 0);
+  }
   void Box(int, int, int, int, const PrintPen*) override {}
   void FillRect(const PixelRect&, const PrintBrush&) override {}
   void SayBitmap(int, int, std::string_view, int, int) override {}
@@ -84,6 +88,8 @@ class RecordingCanvas : public PageCanvas {
   int pages = 0;
   int lines = 0;
   int turns = 0;
+  std::set<int> ruleWidths;  // pen widths of the horizontal lines
+  std::set<int> gridWidths;  // and of the vertical ones
   std::vector<Said> said;
 
  private:
@@ -465,6 +471,20 @@ TEST_F(Report, AnEmptyTableGivesOnePageWithZeroTotals) {
   ASSERT_TRUE(report->Activate(ws.area("MOV")));
   EXPECT_EQ(canvas.pages, 1);
   EXPECT_EQ(checkPages(canvas), 0);
+}
+
+// Pens are given in points: on the 100 dpi device a pen of 2 points is 2.78
+// pixels, rounded to 3 for the rules and cut to 2 for the grid lines.
+TEST_F(Report, RulesAndGridLinesArePensInPointsAtTheDevicesResolution) {
+  makeTable(10);
+  store::Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
+  auto report = declare(ws.area("MOV"));
+  report->pens = {PrintPen{2}};
+  report->CellView();
+  ASSERT_TRUE(report->Activate(ws.area("MOV")));
+  EXPECT_EQ(canvas.ruleWidths, std::set<int>{3});
+  EXPECT_EQ(canvas.gridWidths, std::set<int>{2});
 }
 
 }  // namespace

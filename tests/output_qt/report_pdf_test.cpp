@@ -21,6 +21,7 @@
 #include "output/number_format.h"
 #include "output/print_job_qt.h"
 #include "output/report.h"
+#include "print_job.h"
 #include "store/store_fixture.h"
 #include "ui/qt/qt_port.h"
 #include "ui/scripted_port.h"
@@ -207,6 +208,69 @@ TEST_F(ReportPdf, CancelInTheProgressWindowStopsWithThePagesSoFarComplete) {
   const int printed = checkPages(pages);
   EXPECT_GT(printed, 0);
   EXPECT_LT(printed, 320);
+}
+
+// The same name on every line, with accented capitals over descenders: each
+// line keeps its descenders (its cell does not cut them) and stays apart from
+// the next.
+TEST_F(ReportPdf, LinesOfTextNeitherTouchNorLoseTheirDescenders) {
+  const std::string name = "\xCD\xF1igo Jim\xE9nez \xC1gape";  // "Íñigo Jiménez Ágape" in Windows-1252
+  constexpr int kLines = 12;
+  {
+    store::Workspace ws(dir);
+    ws.DBCREATE("NOM.DBF", {{"Nombre", 'C', 30, 0}});
+    ASSERT_TRUE(ws.DBUSEAREA(true, "NOM.DBF", "NOM", false));
+    for (int i = 0; i < kLines; ++i) {
+      ws.area("NOM").DBAPPEND();
+      ws.area("NOM").put("Nombre", name);
+    }
+  }
+  // A preview job that notes the rows the names are drawn at.
+  struct Rows : TPrinter {
+    using TPrinter::TPrinter;
+    std::vector<int> rows;
+    void Say(int row, int col, std::string_view text, const PrintFont* font, int width, int colour,
+             int bkMode, int align) override {
+      if (text.rfind("\xC3\x8D", 0) == 0) rows.push_back(row);  // "Í" in UTF-8
+      TPrinter::Say(row, col, text, font, width, colour, bkMode, align);
+    }
+  };
+  ui::ScriptedPort ui;
+  simulateNoPrinters(true);
+  Rows job(ui);
+  const PageGeometry g = testing::testGeometry();
+  job.useGeometry(g);
+  std::vector<RecordedJob> recorded;
+  job.setPreviewSink([&](RecordedJob&& j, bool) { recorded.push_back(std::move(j)); });
+  ASSERT_TRUE(job.PRINTBEGIN("Nombres", false, true));
+  // The name alone, drawn without a cell: the ink a line of it has.
+  const PrintFont arial;
+  job.StartPage();
+  job.Say(100, 100, utf8FromCp1252(name), &arial, 0, kBlack, kTransparent, 0);
+  job.EndPage();
+  job.rows.clear();
+  store::Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "NOM.DBF", "NOM", true));
+  auto report = RPTBEGIN(job, ui, {});
+  TRColumn nombre;
+  nombre.data = {field(ws.area("NOM"), "Nombre")};
+  RPTADDCOLUMN(*report, std::move(nombre));
+  ASSERT_TRUE(report->Activate(ws.area("NOM")));
+  job.PRINTEND();
+  simulateNoPrinters(false);
+  ASSERT_EQ(recorded.size(), 1u);
+  ASSERT_EQ(recorded[0].pageCount(), 2);
+  ASSERT_EQ(job.rows.size(), size_t(kLines));
+
+  const QImage alone = testing::renderSheet(recorded[0].pages().at(0));
+  const int lineInk = testing::inkBounds(alone).height();
+  const QImage sheet = testing::renderSheet(recorded[0].pages().at(1));
+  const QRect names =
+      testing::inkBounds(sheet, QRect(0, job.rows.front() + g.offsetY - 2, sheet.width(), sheet.height()));
+  const int pitch = job.rows[1] - job.rows[0];
+  const int eachLine = names.height() - (kLines - 1) * pitch;
+  EXPECT_GE(eachLine, lineInk - 1) << "descenders cut by the cell";
+  EXPECT_LT(lineInk, pitch) << "a line's ink reaches the next line";
 }
 
 }  // namespace
