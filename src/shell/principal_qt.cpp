@@ -14,10 +14,12 @@
 #include <memory>
 
 #include "members/parcel_provisional_dialog.h"
+#include "output/print_job_qt.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
 #include "shell/main_window.h"
+#include "shell/options_map.h"
 #include "shell/salida.h"
 #include "shell/session.h"
 #include "shell/startup.h"
@@ -64,7 +66,8 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
            }},
           // TEMPORARY, until the members browser exists.
           {Command::kParcelasProvisional,
-           [&ui, &ws](QWidget* window) { members::PARCELASPROVISIONAL(window, ui, ws); }}};
+           [&ui, &ws](QWidget* window) { members::PARCELASPROVISIONAL(window, ui, ws); }},
+          {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }}};
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <iostream>
 #include <QToolBar>
+#include <QToolButton>
+#include <iostream>
 
+#include "common/screenshot.h"
 #include "output/print_pages_dialog.h"
 #include "print_job.h"
 
@@ -126,6 +128,49 @@ TEST(PreviewWindow, KeysAndWheelTurnPagesUnlessZoomed) {
   EXPECT_EQ(p.window.currentPage(), 2);
 }
 
+// A turn of the wheel on the page, with the buttons and keys held.
+void wheel(QWidget* view, int delta, Qt::MouseButtons buttons = Qt::NoButton,
+           Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QWheelEvent event(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), buttons,
+                    keys, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &event);
+}
+
+TEST(PreviewWindow, WheelWithItsButtonHeldGoesToEitherEndAndWithControlZooms) {
+  Preview p(5);
+  QWidget* view = p.window.findChild<QScrollArea*>()->widget();
+  struct Step {
+    int delta;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers keys;
+    int page;
+    bool zoomed;
+    int factor;
+  };
+  const Step steps[] = {
+      {-120, Qt::MiddleButton, Qt::NoModifier, 5, false, 1},  // to the last page
+      {120, Qt::NoButton, Qt::NoModifier, 4, false, 1},
+      {120, Qt::MiddleButton, Qt::NoModifier, 1, false, 1},  // to the first page
+      {120, Qt::NoButton, Qt::ControlModifier, 1, true, 2},  // zoom in
+      {120, Qt::NoButton, Qt::ControlModifier, 1, true, 3},
+      {-120, Qt::NoButton, Qt::NoModifier, 1, true, 3},  // scrolls, turns no page
+      {-120, Qt::NoButton, Qt::ControlModifier, 1, true, 2},
+      {-120, Qt::NoButton, Qt::ControlModifier, 1, false, 1},  // back to the whole page
+  };
+  for (const Step& s : steps) {
+    wheel(view, s.delta, s.buttons, s.keys);
+    EXPECT_EQ(p.window.currentPage(), s.page);
+    EXPECT_EQ(p.window.zoomed(), s.zoomed);
+    EXPECT_EQ(p.window.factor(), s.factor);
+  }
+  EXPECT_EQ(p.beeps(), 0);
+  // Zoomed by 4, an arrow moves the page a twentieth of a fourth of its length.
+  p.window.setFactor(4);
+  QScrollBar* v = p.window.findChild<QScrollArea*>()->verticalScrollBar();
+  const int length = v->maximum() - v->minimum() + v->pageStep();
+  EXPECT_NEAR(v->singleStep(), length / 80, 1);
+}
+
 TEST(PreviewWindow, ZoomFactorsAndUnzoomReturnToTheWholePage) {
   Preview p(2);
   auto* factors = p.window.findChild<QComboBox*>();
@@ -170,6 +215,31 @@ TEST(PreviewWindow, TwoPagesOnlyForPortraitJobsOfMoreThanOnePage) {
   }
   Preview one(1);
   EXPECT_EQ(one.window.pageIndicator(), QStringLiteral("Página 1"));
+}
+
+// The tool bar's two-pages button is a switch: pressed again it returns to one
+// page; zooming leaves two pages and releases it.
+TEST(PreviewWindow, TwoPagesButtonSwitchesBackToOnePage) {
+  Preview p(4);
+  QToolButton* button = nullptr;
+  for (QToolButton* b : p.window.findChildren<QToolButton*>())
+    if (b->toolTip() == QStringLiteral("Dos páginas")) button = b;
+  ASSERT_NE(button, nullptr);
+  struct Step {
+    bool click;  // else zoom
+    bool twoPages;
+  };
+  for (const Step s :
+       {Step{true, true}, Step{true, false}, Step{true, true}, Step{false, false}, Step{true, true}}) {
+    if (s.click) {
+      QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+      p.window.zoom();
+    }
+    EXPECT_EQ(p.window.twoPages(), s.twoPages);
+    EXPECT_EQ(button->isChecked(), s.twoPages);
+  }
+  EXPECT_EQ(p.beeps(), 0);
 }
 
 TEST(PreviewWindow, PrintRangeMustLieInTheJob) {
@@ -263,16 +333,12 @@ TEST(PreviewWindow, MenusAndToolBarSpeakSpanish) {
 TEST(PreviewWindow, Screenshots) {
   Preview p(3);
   p.window.resize(1100, 820);
-  QCoreApplication::processEvents();
-  QDir().mkpath("/tmp/shots");
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-page.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-page");
   p.window.showTwoPages();
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-two-pages.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-two-pages");
   p.window.showOnePage();
   p.window.setFactor(3);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-zoom.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-zoom");
 }
 
 }  // namespace
