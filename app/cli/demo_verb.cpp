@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cli_verbs.h"
+#include "billing/demo_receipts.h"
 #include "members/demo_community.h"
 #include "store/creafi.h"
 #include "store/data_dir_lock.h"
@@ -15,6 +16,8 @@
 #include "ui/scripted_port.h"
 
 namespace canalix::cli {
+
+constexpr int kDemoReceiptsYear = 2013;
 
 int demoVerb(const Args& args) {
   const auto found = dataDirectoryArg(args, "demo DIRECTORIO");
@@ -36,6 +39,9 @@ int demoVerb(const Args& args) {
   for (int i = 0; i < 8; ++i) port.answer(true);
   const auto start = std::chrono::steady_clock::now();
   const members::DemoSummary summary = members::fillDemoCommunity(port, ws);
+  // The two periods of the year before the working year, already collected
+  // for the most part, so that the receipts screens have a history to show.
+  const billing::DemoReceipts receipts = billing::makeDemoReceipts(port, ws, kDemoReceiptsYear);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   // Every box an operation showed is a refusal or a lock it did not get.
   bool boxes = false;
@@ -44,8 +50,11 @@ int demoVerb(const Args& args) {
     std::fprintf(stderr, "%s: %s\n", ui::callKindName(call.kind), call.text.c_str());
     boxes = true;
   }
-  std::printf("Comunidad de demostración creada en %s: %d socios (%d empresas), %d parcelas, en %.1f s\n",
-              dir.string().c_str(), summary.members, summary.companies, summary.parcels, took.count());
+  std::printf(
+      "Comunidad de demostración creada en %s: %d socios (%d empresas), %d parcelas, %d recibos de %d "
+      "(%d pendientes de pago), en %.1f s\n",
+      dir.string().c_str(), summary.members, summary.companies, summary.parcels, receipts.receipts,
+      kDemoReceiptsYear, receipts.unpaid, took.count());
   return boxes ? 1 : 0;
 }
 

@@ -166,7 +166,7 @@ TEST_F(DemoTest, ConfigurationHoldsTheCommunityTariffAndReadingDates) {
 }
 
 TEST_F(DemoTest, IndexesAreSoundAndTheCommunityIsAlwaysTheSame) {
-  for (const char* table : {"SOCIOS", "PARCELAS"}) {
+  for (const char* table : {"SOCIOS", "PARCELAS", "RECIBOS", "CAJA"}) {
     const auto r = run(cli("check " + dir.string() + " " + table));
     EXPECT_EQ(r.exitCode, 0) << table << r.out << r.err;
   }
@@ -174,12 +174,51 @@ TEST_F(DemoTest, IndexesAreSoundAndTheCommunityIsAlwaysTheSame) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::filesystem::path other = tmpl;
   ASSERT_EQ(run(cli("demo " + other.string())).exitCode, 0);
-  for (const char* table : {"SOCIOS", "PARCELAS", "FRECU2"}) {
+  for (const char* table : {"SOCIOS", "PARCELAS", "FRECU2", "RECIBOS", "CAJA"}) {
     const auto a = run(cli("dump " + dir.string() + " " + table));
     const auto b = run(cli("dump " + other.string() + " " + table));
     EXPECT_EQ(a.out, b.out) << table;
   }
   std::filesystem::remove_all(other);
+}
+
+// Two collected periods of the year before the working year: every active
+// parcel billed twice, receipts in each payment state, and a cash-book row for
+// each receipt paid in cash.
+TEST_F(DemoTest, ReceiptsOfTwoPastPeriodsInEveryPaymentState) {
+  ASSERT_TRUE(ws->DBUSEAREA(true, "RECIBOS.DBF", "RECIBOS", true, true));
+  ASSERT_TRUE(ws->DBUSEAREA(true, "CAJA.DBF", "CAJA", true, true));
+  std::set<std::string> parcels;
+  store::WorkArea& p = ws->area("PARCELAS");
+  for (p.DBGOTOP(); !p.Eof(); p.DBSKIP())
+    if (!p.getLogical("NoRecibo")) parcels.insert(p.getText("Numparcela"));
+
+  store::WorkArea& r = ws->area("RECIBOS");
+  std::map<std::string, std::set<std::string>> periodsOf;
+  int unpaid = 0, surchargeOwed = 0, paid = 0, cash = 0;
+  for (r.DBGOTOP(); !r.Eof(); r.DBSKIP()) {
+    const std::string parcel = r.getText("Numparcela");
+    SCOPED_TRACE(parcel);
+    EXPECT_EQ(output::ALLTRIM(r.getText("Ano")), "2013");
+    EXPECT_TRUE(periodsOf[parcel].insert(r.getText("NumRecibo")).second);
+    EXPECT_GE(r.getNumber("ITotalyR"), 0.0);
+    if (r.getDate("FPago") == store::Date{}) {
+      ++unpaid;
+      continue;
+    }
+    ++(r.getLogical("LRecargo") ? surchargeOwed : paid);
+    if (int(r.getNumber("Pago")) == 3) ++cash;
+  }
+  EXPECT_EQ(periodsOf.size(), parcels.size());
+  for (const auto& [parcel, periods] : periodsOf) {
+    EXPECT_TRUE(parcels.count(parcel)) << parcel;
+    EXPECT_EQ(periods, (std::set<std::string>{"01", "02"})) << parcel;
+  }
+  EXPECT_GT(paid, unpaid);
+  EXPECT_GT(unpaid, 0);
+  EXPECT_GT(surchargeOwed, 0);
+  EXPECT_GT(cash, 0);
+  EXPECT_EQ(int(ws->area("CAJA").LASTREC()), cash);
 }
 
 TEST_F(DemoTest, RefusesADirectoryThatHoldsMembers) {
