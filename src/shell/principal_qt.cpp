@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "config/frecu_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
@@ -57,9 +58,11 @@ StartupSteps startupSteps(const Session& session) {
 // The screens of the main window that work on the program's tables.
 MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store::Workspace& ws,
                                   store::DataDirLock& lock) {
-  return {{Command::kReorganizar, [&session, &ui, &ws, &lock](QWidget* window) {
+  return {{Command::kReorganizar,
+           [&session, &ui, &ws, &lock](QWidget* window) {
              INDICES(window, ui, ws, lock, false, session.communityTitle);
-           }}};
+           }},
+          {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }}};
 }
 
 }  // namespace
