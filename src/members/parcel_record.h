@@ -22,8 +22,10 @@
 
 namespace canalix::members {
 
-inline constexpr std::string_view kParcelNumberTaken = "Ese número de contador/parcela ya existe. Introduzca otro.";
-inline constexpr std::string_view kParcelNumberShort = "El número de contador/parcela debe tener cinco dígitos";
+inline constexpr std::string_view kParcelNumberTaken =
+    "Ese número de contador/parcela ya existe. Introduzca otro.";
+inline constexpr std::string_view kParcelNumberShort =
+    "El número de contador/parcela debe tener cinco dígitos";
 // The title of the parcel-number refusals, with its leading blank.
 inline constexpr std::string_view kParcelNumberTitle = " ¡¡¡ Atención !!!";
 inline constexpr std::string_view kConsumptionWarning = "Por favor repase lecturas, el consumo ha sido de ";
@@ -31,7 +33,8 @@ inline constexpr std::string_view kConsumptionTitle = "Aviso";
 inline constexpr std::string_view kMemberNotFound = "Socio no encontrado";
 inline constexpr std::string_view kHolderChangeTitle = "Cambio de titularidad de parcela";
 inline constexpr std::string_view kBulkTitle = "Modificar registros seleccionados";
-inline constexpr std::string_view kBulkLockMessage = "No es posible modificar el registro;inténtelo más tarde, por favor.";
+inline constexpr std::string_view kBulkLockMessage =
+    "No es posible modificar el registro;inténtelo más tarde, por favor.";
 
 // One PARCELAS record as the parcel dialog edits it (every field but Marca).
 struct Parcel {
@@ -125,8 +128,8 @@ bool saveParcel(ui::UiPort& ui, store::Workspace& ws, const Parcel& parcel, bool
 
 // The changes of the bulk reading update; each one applies only when set.
 struct BulkReadings {
-  std::optional<store::Date> date;  // ActFecha; an empty date clears it
-  bool sameAsPrevious = false;      // a last index of 0 takes the previous index
+  std::optional<store::Date> date;    // ActFecha; an empty date clears it
+  bool sameAsPrevious = false;        // a last index of 0 takes the previous index
   std::optional<std::string> remark;  // ActObserva
 };
 // The confirmation text of the bulk update.
