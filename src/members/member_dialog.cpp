@@ -142,15 +142,17 @@ ui::EditField* MemberDialog::textField(const char* name, std::string& value, std
   auto* f = new ui::EditField;
   f->setObjectName(name);
   f->bindText(value, picture);
+  f->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // as wide as the field's characters
   connect(f, &ui::EditField::valueChanged, this, [f, &value] { value = f->textValue(); });
   return f;
 }
 
-QGroupBox* MemberDialog::radios(const char* name, const char* title, std::initializer_list<const char*> texts,
-                                int value, QButtonGroup*& group) {
-  auto* box = new QGroupBox(toQt(title));
+QWidget* MemberDialog::radios(const char* name, std::initializer_list<const char*> texts, int value,
+                              QButtonGroup*& group, bool across) {
+  auto* box = new QWidget;
   box->setObjectName(name);
-  auto* layout = new QVBoxLayout(box);
+  QBoxLayout* layout = across ? static_cast<QBoxLayout*>(new QHBoxLayout(box)) : new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
   group = new QButtonGroup(box);
   int id = 1;
   for (const char* text : texts) {
@@ -243,14 +245,7 @@ QGroupBox* MemberDialog::buildNames() {
 QGroupBox* MemberDialog::buildDocument() {
   auto* box = new QGroupBox("Documento identificativo");
   auto* row = new QHBoxLayout(box);
-  QGroupBox* types = radios("IS", "", {"NIF", "Pasaporte", "NIE", "CIF"}, form_.is, documentGroup_);
-  types->setFlat(true);
-  auto* typesLayout = static_cast<QVBoxLayout*>(types->layout());
-  // The four types side by side.
-  auto* across = new QHBoxLayout;
-  while (typesLayout->count() > 0) across->addWidget(typesLayout->takeAt(0)->widget());
-  typesLayout->addLayout(across);
-  typesLayout->setContentsMargins(0, 0, 0, 0);
+  QWidget* types = radios("IS", {"NIF", "Pasaporte", "NIE", "CIF"}, form_.is, documentGroup_, true);
   connect(documentGroup_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
     if (on) form_.is = id;
   });
@@ -324,11 +319,8 @@ QGroupBox* MemberDialog::buildRemarks() {
 QGroupBox* MemberDialog::buildPayment() {
   auto* box = new QGroupBox("Forma de pago");
   auto* layout = new QVBoxLayout(box);
-  QGroupBox* methods =
-      radios("Pago", "", {"Abono en cta. comunidad", "Domiciliación bancaria", "En metálico"}, form_.pago,
-             paymentGroup_);
-  methods->setFlat(true);
-  methods->layout()->setContentsMargins(0, 0, 0, 0);
+  QWidget* methods = radios("Pago", {"Abono en cta. comunidad", "Domiciliación bancaria", "En metálico"},
+                            form_.pago, paymentGroup_);
   connect(paymentGroup_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
     if (!on) return;
     form_.pago = id;

@@ -74,8 +74,9 @@ class MemberDialog : public QDialog {
 
   // An edit field bound to the text `value` of SOCIOS's field `name`.
   ui::EditField* textField(const char* name, std::string& value, std::string_view picture = {});
-  QGroupBox* radios(const char* name, const char* title, std::initializer_list<const char*> texts, int value,
-                    QButtonGroup*& group);
+  // Radio buttons valued 1, 2... for the choice `name`, `value` chosen.
+  QWidget* radios(const char* name, std::initializer_list<const char*> texts, int value, QButtonGroup*& group,
+                  bool across = false);
 
   // VALIDASEXO: the name fields and their captions for the sex typed.
   void showNameFields();
