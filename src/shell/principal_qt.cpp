@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "config/frecu_dialog.h"
+#include "members/member_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
@@ -62,7 +63,10 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
            [&session, &ui, &ws, &lock](QWidget* window) {
              INDICES(window, ui, ws, lock, false, session.communityTitle);
            }},
-          {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }}};
+          {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }},
+          // TEMPORARY, until the members browser exists: "Socios" opens the
+          // member dialog for a new member. The browser replaces this entry.
+          {Command::kSocios, [&ui, &ws](QWidget* window) { members::ALTASOCIO(window, ui, ws, true); }}};
 }
 
 }  // namespace
