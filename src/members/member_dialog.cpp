@@ -452,6 +452,8 @@ void MemberDialog::accept() {
 }
 
 bool ALTASOCIO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, bool isNew) {
+  // Editing needs a member to stand on; past the last one there is none.
+  if (!isNew && ws.area("SOCIOS").Eof()) return false;
   MemberDialog dialog(ui, ws, isNew, isNew ? kNewMemberTitle : kEditMemberTitle, parent);
   dialog.exec();
   return dialog.saved();

@@ -108,8 +108,8 @@ class MemberDialog : public QDialog {
 };
 
 // Opens the member dialog over `parent`: a new member, or the member SOCIOS
-// stands on (`isNew` false). True when the member was saved; SOCIOS then
-// stands on the saved record.
+// stands on (`isNew` false; nothing opens when it stands past the last). True
+// when the member was saved; SOCIOS then stands on the saved record.
 bool ALTASOCIO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, bool isNew);
 
 }  // namespace canalix::members

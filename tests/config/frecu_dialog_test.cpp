@@ -87,8 +87,15 @@ class FrecuDialogTest : public testing::ConfigDir {
     QApplication::processEvents();
   }
 
+  // Clicks the button `name`, first the tab of its page when it is on one.
   static void click(QWidget& d, const char* name) {
     auto* b = control<QAbstractButton>(d, name);
+    auto* tabs = control<QTabWidget>(d, "frecuPages");
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (i != tabs->currentIndex() && tabs->widget(i)->isAncestorOf(b))
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+    }
+    ASSERT_TRUE(b->isVisible()) << name;
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
   }
 

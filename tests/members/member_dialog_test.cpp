@@ -521,6 +521,42 @@ TEST_F(MemberDialogTest, AMemberHeldByAnotherCopyGivesTheTonesAndWritesNothing) 
   click(*d, "memberCancel");
 }
 
+TEST_F(MemberDialogTest, AltasocioOpensOverItsWindowAndSaysWhetherItSaved) {
+  QWidget window;
+  window.show();
+  struct Case {
+    bool isNew;
+    bool accept;
+    const char* title;
+    bool saved;
+  };
+  storedMember();
+  const std::vector<Case> cases = {
+      {false, true, "Ver/Modificar datos del socio PEREZ GARCIA JUAN", true},
+      {true, false, "Alta de nuevo Socio", false},
+      {true, true, "Alta de nuevo Socio", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    QString title;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<MemberDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      title = d->windowTitle();
+      EXPECT_EQ(d->parentWidget(), &window);
+      if (c.isNew) typeInto(*d, "Sexo", "h");
+      click(*d, c.accept ? "memberAccept" : "memberCancel");
+      if (d->isVisible()) d->reject();
+    });
+    EXPECT_EQ(ALTASOCIO(&window, port, *ws, c.isNew), c.saved) << port.dump();
+    EXPECT_EQ(title, c.title);
+  }
+  EXPECT_EQ(reader("SOCIOS").column("NumSocio"), (std::vector<std::string>{"   3", "   4"}));
+  ws->area("SOCIOS").DBGOBOTTOM();
+  ws->area("SOCIOS").DBSKIP();
+  EXPECT_FALSE(ALTASOCIO(&window, port, *ws, false)) << "past the last member there is nothing to edit";
+}
+
 TEST_F(MemberDialogTest, Screenshots) {
   storedMember();
   {
