@@ -424,7 +424,7 @@ bool FrecuDialog::checkTypedFields() {
 
 void FrecuDialog::accept() {
   if (!checkTypedFields()) return;
-  saved_ = saveSettings(ui_, configurationRecord(ws_), values_);
+  saved_ = saveSettings(ui_, configurationRecord(ws_), values_, sleep_);
   QDialog::accept();
 }
 

@@ -51,6 +51,8 @@ class FrecuDialog : public QDialog {
   const Settings& settings() const { return values_; }
   // True once Aceptar has written the record.
   bool saved() const { return saved_; }
+  // The waits of the lock's retries (tests shorten them).
+  void setLockSleeper(store::Sleeper sleep) { sleep_ = std::move(sleep); }
 
  public slots:
   // Aceptar: the fields typed into are checked, then the record is saved;
@@ -95,6 +97,7 @@ class FrecuDialog : public QDialog {
   QLabel* excessCaption1_ = nullptr;
   QLabel* excessCaption2_ = nullptr;
   QLabel* percentCaption_ = nullptr;
+  store::Sleeper sleep_;
   bool saved_ = false;
 };
 

@@ -309,8 +309,9 @@ TEST_F(FrecuDialogTest, ARecordHeldByAnotherCopyGivesTheTonesAndWritesNothing) {
   const std::string before = recordBytes();
   auto holder = recordHolder();
   auto d = open();
+  d->setLockSleeper([](std::chrono::milliseconds) {});
   typeInto(*d, "CoNombre", "OTRA COMUNIDAD");
-  click(*d, "frecuAccept");  // waits the five seconds of the lock
+  click(*d, "frecuAccept");
   holder->signalChild();
   EXPECT_EQ(holder->wait(), 0);
   EXPECT_FALSE(d->isVisible());

@@ -557,6 +557,29 @@ TEST_F(MemberDialogTest, AltasocioOpensOverItsWindowAndSaysWhetherItSaved) {
   EXPECT_FALSE(ALTASOCIO(&window, port, *ws, false)) << "past the last member there is nothing to edit";
 }
 
+TEST_F(MemberDialogTest, TabGoesThroughTheFieldsInReadingOrder) {
+  storedMember();  // direct debit: the account takes the focus too
+  auto d = open(false);
+  field(*d, "Sexo")->setFocus(Qt::TabFocusReason);
+  std::vector<std::string> order;
+  for (int i = 0; i < 40; ++i) {
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr);
+    if (qobject_cast<ui::EditField*>(f)) {
+      if (!order.empty() && order.front() == f->objectName().toStdString()) break;
+      order.push_back(f->objectName().toStdString());
+    }
+    QTest::keyClick(f, Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  const std::vector<std::string> expected = {"Sexo",      "Ape1",     "Ape2",      "Nomb",      "Nif",
+                                             "Domicilio", "Cpostal",  "Localidad", "Provincia", "Telefono1",
+                                             "Telefono2", "Fax",      "Email",     "Votos",     "Superficie",
+                                             "Observa1",  "Observa2", "Observa3",  "Observa4",  "Cuenta"};
+  EXPECT_EQ(order, expected);
+  click(*d, "memberCancel");
+}
+
 TEST_F(MemberDialogTest, Screenshots) {
   storedMember();
   {
