@@ -43,12 +43,12 @@ constexpr std::string_view kDocumentTip =
     "Si se trata del NIE (Tarjeta de extranjero) añada un cero a la derecha de la  X, y o Z  si fuera "
     "necesario.";
 
-// The chooser's types, as the photograph has always offered them.
+// The chooser's types, as the photograph has always offered them; the file
+// dialog writes each pattern after its name.
 const std::vector<ui::FileFilter>& imageFilters() {
   static const std::vector<ui::FileFilter> filters = {
-      {"Bitmap (*.bmp)", "*.bmp"}, {"DIB   (*.dib)", "*.dib"}, {"PCX   (*.pcx)", "*.pcx"},
-      {"JPEG  (*.jpg)", "*.jpg"},  {"GIF   (*.gif)", "*.gif"}, {"TARGA (*.tga)", "*.tga"},
-      {"RLE   (*.rle)", "*.rle"},  {"All Files (*.*)", "*.*"},
+      {"Bitmap", "*.bmp"}, {"DIB", "*.dib"},   {"PCX", "*.pcx"}, {"JPEG", "*.jpg"},
+      {"GIF", "*.gif"},    {"TARGA", "*.tga"}, {"RLE", "*.rle"}, {"All Files", "*"},
   };
   return filters;
 }
