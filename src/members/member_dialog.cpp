@@ -313,6 +313,7 @@ QGroupBox* MemberDialog::buildRemarks() {
     const std::string name = "Observa" + std::to_string(i + 1);
     lines->addWidget(textField(name.c_str(), form_.observa[i]), 0, Qt::AlignLeft);
   }
+  lines->addStretch();
   return box;
 }
 
@@ -398,7 +399,10 @@ void MemberDialog::showNameFields() {
   razon_->setVisible(company);
   for (ui::EditField* f : {ape1_, ape2_, nomb_}) f->setVisible(!company);
   const std::array<std::string_view, 3> captions = nameCaptions(form_.sexo);
-  for (size_t i = 0; i < captions.size(); ++i) nameCaptions_[i]->setText(toQt(captions[i]));
+  for (size_t i = 0; i < captions.size(); ++i) {
+    nameCaptions_[i]->setText(toQt(captions[i]));
+    nameCaptions_[i]->setVisible(!captions[i].empty());  // no empty rows around the company name
+  }
   nameCaptions_[1]->setBuddy(company ? razon_ : ape2_);
 }
 
