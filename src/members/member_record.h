@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/configuration.h"
 #include "members/identifiers.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
@@ -36,19 +37,10 @@ struct MemberForm {
   double superficie = 0.0;  // `Superficie`; may exceed N7.2 when computed
 };
 
-// The rule of the votes (configuration group AA of FRECU2).
-struct VoteRule {
-  bool autoVoto = false;
-  double equim2 = 0;    // square metres per surface unit
-  double desde1m2 = 0;  // first band, from (m2)
-  double hasta1m2 = 0;  // first band, up to (m2)
-  double desde2m2 = 0;  // square metres per further vote
-  int votos1 = 0;       // votes of the first band
-};
-
-// Reads the rule from the configuration record (FRECU2, open in `ws`, or
-// opened for the read when it is not). A missing record gives AutoVoto off.
-VoteRule readVoteRule(store::Workspace& ws);
+// The rule of the votes is the configuration record's (config::VoteRule,
+// read by config::readVoteRule from FRECU2 open in the workspace).
+using config::readVoteRule;
+using config::VoteRule;
 
 // The votes of `squareMetres` held: 0 below Desde1m2; Votos1 within the
 // first band; above Hasta1m2, Votos1 and one more per Desde2m2 begun (none
@@ -75,6 +67,14 @@ MemberForm readMemberForm(const store::WorkArea& socios);
 // A stored member's values as the dialog opens them: with AutoVoto and at
 // least one parcel, votes and surface recomputed; otherwise as stored.
 void applyVotesOnOpen(store::Workspace& ws, MemberForm& form, const VoteRule& rule);
+
+// VALIDASEXO's rule: the sex is "E" (company), "H" or "M"; never blank.
+bool sexAccepted(std::string_view sexo);
+inline constexpr std::string_view kSexMessage = "Indique el sexo: H (hombre), M (mujer) o E (empresa).";
+// The captions of the three name rows (UTF-8): for a company "", "Razón
+// Social", "" (only the company name is shown); otherwise "Primer Apellido",
+// "Segundo Apellido", "Nombre".
+std::array<std::string_view, 3> nameCaptions(std::string_view sexo);
 
 // Full name and form of address on saving: for "E" the surnames and given
 // name cleared and Nombre the company name; otherwise the company name

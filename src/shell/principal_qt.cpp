@@ -15,6 +15,8 @@
 
 #include "members/parcel_provisional_dialog.h"
 #include "output/print_job_qt.h"
+#include "config/frecu_dialog.h"
+#include "members/member_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
@@ -67,7 +69,11 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
           // TEMPORARY, until the members browser exists.
           {Command::kParcelasProvisional,
            [&ui, &ws](QWidget* window) { members::PARCELASPROVISIONAL(window, ui, ws); }},
-          {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }}};
+          {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }},
+          {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }},
+          // TEMPORARY, until the members browser exists: "Socios" opens the
+          // member dialog for a new member. The browser replaces this entry.
+          {Command::kSocios, [&ui, &ws](QWidget* window) { members::ALTASOCIO(window, ui, ws, true); }}};
 }
 
 }  // namespace
