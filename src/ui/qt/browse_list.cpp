@@ -210,7 +210,21 @@ void BrowseList::refresh() {
 
 void BrowseList::followArea() {
   if (area_.Eof()) area_.DBGOTOP();
-  selectRow(model_->rowOfCurrent());
+  const int row = model_->rowOfCurrent();
+  if (row < 0 && rows() > 0) return goToRow(0);
+  selectRow(row);
+}
+
+void BrowseList::goToRow(int row) {
+  if (rows() == 0) return;
+  row = std::clamp(row, 0, rows() - 1);
+  const QModelIndex index = model_->index(row, std::max(0, currentIndex().column()));
+  if (index == currentIndex()) {
+    area_.DBGOTO(recordAt(row));
+    return;
+  }
+  setCurrentIndex(index);
+  scrollTo(index);
 }
 
 void BrowseList::selectRow(int row) {

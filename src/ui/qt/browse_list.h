@@ -73,8 +73,10 @@ class BrowseList : public QTableView {
   // other copies wrote) and selects the area's current record.
   void refresh();
   // Selects the row of the area's current record; when the area is at end of
-  // file it goes to the first row.
+  // file, or on a record the list does not show, it goes to the first row.
   void followArea();
+  // Selects `row` (clamped to the rows there are) and moves the area to its record.
+  void goToRow(int row);
   // Number of rows (visible records).
   int rows() const;
   // Record number shown in `row`, 0 when there is none.
