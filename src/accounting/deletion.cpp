@@ -86,13 +86,14 @@ std::string deletionQuestion(std::string_view description) {
 }
 
 bool BORRAREGISTRO(ui::UiPort& ui, store::Workspace& ws, store::WorkArea& area, std::string_view tableName,
-                   std::string_view description) {
+                   std::string_view description, const store::Sleeper& sleep) {
   if (area.Eof()) return false;
   if (!ui.yesNo(deletionQuestion(description), kDeleteTitle, ui::DefaultAnswer::kNo)) return false;
   const uint32_t recno = area.RECNO();
   if (!guardAllows(ui, ws, area, tableName)) return false;
   area.DBGOTO(recno);
-  return ui::writeRecord(ui, area, [](store::WorkArea& a) { a.DBDELETE(); }, {.message = kDeleteLockMessage});
+  return ui::writeRecord(ui, area, [](store::WorkArea& a) { a.DBDELETE(); },
+                         {.message = kDeleteLockMessage, .sleep = sleep});
 }
 
 }  // namespace canalix::accounting

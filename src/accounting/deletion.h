@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/retry_locks.h"
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
 
@@ -37,8 +38,9 @@ std::string deletionQuestion(std::string_view description);
 // guards look at every record of the other table, whatever the screens' order,
 // scopes and filter on it, and leave its area as it was. The record is
 // marked deleted under the record-lock idiom. True when it was deleted.
-// Nothing is asked when `area` is at end of file.
+// Nothing is asked when `area` is at end of file. `sleep` is the lock
+// retries' wait (empty: real time).
 bool BORRAREGISTRO(ui::UiPort& ui, store::Workspace& ws, store::WorkArea& area, std::string_view tableName,
-                   std::string_view description);
+                   std::string_view description, const store::Sleeper& sleep = {});
 
 }  // namespace canalix::accounting
