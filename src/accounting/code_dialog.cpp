@@ -58,6 +58,7 @@ CodeDialog::CodeDialog(Kind kind, ui::UiPort& ui, store::WorkArea& area, const Q
   layout->addLayout(form);
   layout->addWidget(buttons);
   setMinimumWidth(420);
+  (code_ ? code_ : name_)->setFocus();
 }
 
 void CodeDialog::accept() {

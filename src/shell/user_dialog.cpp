@@ -62,6 +62,7 @@ UserDialog::UserDialog(ui::UiPort& ui, store::WorkArea& usuarios, const QString&
   layout->addLayout(form);
   layout->addWidget(buttons);
   setMinimumWidth(460);
+  name_->setFocus();
 }
 
 bool UserDialog::confirmationAccepted() {
