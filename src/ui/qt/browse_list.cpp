@@ -176,14 +176,36 @@ BrowseList::BrowseList(store::WorkArea& area, std::vector<BrowseColumn> columns,
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(true);
-  const auto& cols = model_->columns();
-  for (size_t i = 0; i < cols.size(); ++i) {
-    setColumnWidth(int(i), cols[i].width > 0 ? cols[i].width : kDefaultColumnWidth);
-  }
+  setTextElideMode(Qt::ElideNone);
   searchReset_.setSingleShot(true);
   searchReset_.setInterval(1500);
   connect(&searchReset_, &QTimer::timeout, this, [this] { search_.clear(); });
   refresh();
+  sizeColumns();
+}
+
+void BrowseList::sizeColumns() {
+  // Widths were measured in a smaller system font: a column is never narrower
+  // than its title. A column without width fits its title and the rows read
+  // so far (the first window: nothing more is read for it).
+  const QFontMetrics text = fontMetrics();
+  const QFontMetrics title = horizontalHeader()->fontMetrics();
+  const auto& cols = model_->columns();
+  const int sample = std::min(rows(), kWindowRows);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    int width = title.horizontalAdvance(cols[i].title) + 16;
+    if (cols[i].width > 0) {
+      width = std::max(width, cols[i].width);
+    } else {
+      width = std::max(width, kDefaultColumnWidth);
+      for (int r = 0; r < sample; ++r) {
+        const QString shown = model_->index(r, int(i)).data().toString();
+        width = std::max(width, text.horizontalAdvance(shown) + 12);
+      }
+      width = std::min(width, kWidestDefault);
+    }
+    setColumnWidth(int(i), width);
+  }
 }
 
 BrowseList::~BrowseList() { setModel(nullptr); }

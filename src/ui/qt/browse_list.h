@@ -51,7 +51,9 @@ class BrowseList : public QTableView {
   Q_OBJECT
 
  public:
-  inline static constexpr int kDefaultColumnWidth = 100;
+  // Columns without a width fit their title and first rows, within these bounds.
+  inline static constexpr int kDefaultColumnWidth = 60;
+  inline static constexpr int kWidestDefault = 320;
 
   // The list stands on the area's current record (the first row when the
   // area is at end of file).
@@ -101,6 +103,7 @@ class BrowseList : public QTableView {
 
  private:
   void seekTyped(const QString& text);
+  void sizeColumns();
   void selectRow(int row);
 
   store::WorkArea& area_;
