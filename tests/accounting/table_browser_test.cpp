@@ -294,3 +294,31 @@ TEST_F(TableBrowserTest, ListingGoesToThePreview) {
 
 }  // namespace
 }  // namespace canalix::accounting
+
+namespace canalix::accounting {
+namespace {
+
+// The cash book opens the cash counts over itself; each screen hands back the
+// area that was current before it.
+TEST_F(TableBrowserTest, CashCountsFromTheCashBookAndTheCurrentAreaGivenBack) {
+  ws->select("SOCIOS");
+  {
+    auto screen = open("CAJA");
+    EXPECT_EQ(ws->currentAlias(), "CAJA");
+    bool ran = false;
+    onDialog<TableBrowser>(
+        [&](TableBrowser& counts) {
+          EXPECT_EQ(counts.heading()->text(), "ARQUEO DE CAJA");
+          EXPECT_EQ(ws->currentAlias(), "ARQUEO");
+          QTest::mouseClick(counts.exitButton(), Qt::LeftButton);
+        },
+        &ran);
+    QTest::mouseClick(screen->cashCountButton(), Qt::LeftButton);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(ws->currentAlias(), "CAJA");
+  }
+  EXPECT_EQ(ws->currentAlias(), "SOCIOS");
+}
+
+}  // namespace
+}  // namespace canalix::accounting
