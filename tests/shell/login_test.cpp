@@ -94,7 +94,9 @@ TEST_F(Login, ControlusuariosChecksTheFirstUserOfTheCode) {
     SCOPED_TRACE(c.why);
     port.clear();
     EXPECT_EQ(CONTROLUSUARIOS(port, *ws, c.code, c.password), c.accepted);
-    if (c.standsOn) EXPECT_EQ(ws->area("USUARIOS").RECNO(), c.standsOn);
+    if (c.standsOn) {
+      EXPECT_EQ(ws->area("USUARIOS").RECNO(), c.standsOn);
+    }
     std::vector<ui::PortCall> boxes;
     for (const ui::PortCall& call : port.calls())
       if (call.kind != CallKind::kTone) boxes.push_back(call);
