@@ -165,6 +165,13 @@ TEST_F(Login, WrongPasswordKeepsTheDialogAndCancelAsksToLeave) {
   ASSERT_EQ(port.callsOf(CallKind::kStop).size(), 1u);
   EXPECT_EQ(port.callsOf(CallKind::kStop)[0].text, kWrongPassword);
 
+  // Enter in the password field logs in, as the default button.
+  AccessDialog again(port, *ws, [] { return false; });
+  waitActive(again);
+  QTest::keyClick(again.passwordField(), Qt::Key_Return);
+  EXPECT_EQ(again.user(), std::optional<uint32_t>(1));
+
+  waitActive(dialog);
   QTest::mouseClick(buttonNamed(dialog, "Cancelar"), Qt::LeftButton);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(dialog.isVisible()) << "the exit was not confirmed: the dialog stays";
