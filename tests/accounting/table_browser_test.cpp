@@ -285,6 +285,9 @@ TEST_F(TableBrowserTest, ListingGoesToThePreview) {
     pages = job.pageCount();
     name = job.documentName();
     EXPECT_TRUE(modal);
+    // A person looks at the page once: CANALIX_SCREENSHOTS names the folder.
+    const QString folder = qEnvironmentVariable("CANALIX_SCREENSHOTS");
+    if (!folder.isEmpty()) output::writePdf(job, folder.toStdString() + "/conceptos-listado.pdf");
   });
   QTest::mouseClick(screen->printButton(), Qt::LeftButton);
   EXPECT_EQ(pages, 1);
