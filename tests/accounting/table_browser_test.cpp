@@ -325,3 +325,30 @@ TEST_F(TableBrowserTest, CashCountsFromTheCashBookAndTheCurrentAreaGivenBack) {
 
 }  // namespace
 }  // namespace canalix::accounting
+
+namespace canalix::accounting {
+namespace {
+
+// With every group deleted the list is empty: Modificar and Borrar have
+// nothing to act on and ask nothing.
+TEST_F(TableBrowserTest, AnEmptyTableOffersOnlyNuevo) {
+  store::WorkArea& codigos = ws->area("CODIGOS");
+  for (uint32_t n = 1; n <= codigos.LASTREC(); ++n) {
+    codigos.DBGOTO(n);
+    ASSERT_TRUE(codigos.RLOCK());
+    codigos.DBDELETE();
+    codigos.DBRUNLOCK();
+  }
+  codigos.DBCOMMIT();
+  codigos.DBGOTOP();
+  auto screen = open("CODIGOS");
+  EXPECT_EQ(screen->list()->rows(), 0);
+  QTest::mouseClick(screen->editButton(), Qt::LeftButton);
+  QTest::mouseClick(screen->deleteButton(), Qt::LeftButton);
+  QTest::keyClick(screen->list(), Qt::Key_Return);
+  EXPECT_TRUE(port.calls().empty()) << port.dump();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace canalix::accounting
