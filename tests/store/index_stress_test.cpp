@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <map>
 #include <random>
 
@@ -151,8 +153,12 @@ TEST_F(IndexStressTest, TwoProcessesChangingOneIndexedTable) {
       int rc = 3;
       try {
         rc = worker(unsigned(c + 1));
+      } catch (const std::exception& e) {
+        // Said on stderr, so that a failure of this worker can be told apart.
+        std::fprintf(stderr, "copia %d: %s\n", c + 1, e.what());
       } catch (...) {
       }
+      if (rc != 0) std::fprintf(stderr, "copia %d termina con %d\n", c + 1, rc);
       _exit(rc);
     }
   }
