@@ -105,10 +105,18 @@ TEST(Catalogue, EveryFieldFitsTheTableFileFormat) {
       EXPECT_LE(f.name.size(), 10u);
       EXPECT_TRUE(seen.insert(upperCase(f.name)).second) << "repeated field";
       EXPECT_NE(std::string("CNDL").find(f.type), std::string::npos);
-      if (f.type == 'D') EXPECT_EQ(f.width, 8);
-      if (f.type == 'L') EXPECT_EQ(f.width, 1);
-      if (f.type != 'N') EXPECT_EQ(f.decimals, 0);
-      if (f.type == 'N') EXPECT_LT(f.decimals, f.width);
+      if (f.type == 'D') {
+        EXPECT_EQ(f.width, 8);
+      }
+      if (f.type == 'L') {
+        EXPECT_EQ(f.width, 1);
+      }
+      if (f.type != 'N') {
+        EXPECT_EQ(f.decimals, 0);
+      }
+      if (f.type == 'N') {
+        EXPECT_LT(f.decimals, f.width);
+      }
     }
   }
 }

@@ -406,7 +406,9 @@ TEST_F(Reorganisation, KilledAtAnyPointItLosesAndDoublesNoRecord) {
       INDEXAFI(ws);
       ABREFI(ws);
       for (std::string_view t : kAllTables)
-        if (WorkArea* a = ws.find(std::string(t))) EXPECT_TRUE(checkIndex(*a).empty()) << t;
+        if (WorkArea* a = ws.find(std::string(t))) {
+          EXPECT_TRUE(checkIndex(*a).empty()) << t;
+        }
     }
     ASSERT_EQ(contents(dir), expected);
   }
