@@ -22,7 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "common/data_dir.h"
+#include "common/key_typing.h"
 #include "common/screenshot.h"
+#include "common/table_reader.h"
 #include "config_fixture.h"
 #include "shell/main_window.h"
 #include "shell/session.h"
@@ -38,18 +41,7 @@ std::string padded(const std::string& text, size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
-// Types UTF-8 text key by key; letters beyond ASCII come as a key with its
-// text, as a Spanish keyboard sends them.
-void typeKeys(QWidget* w, const char* utf8) {
-  for (QChar ch : QString::fromUtf8(utf8)) {
-    if (ch.unicode() < 0x80) {
-      QTest::keyClick(w, static_cast<char>(ch.unicode()));
-    } else {
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-}
+using canalix::testing::typeKeys;
 
 class FrecuDialogTest : public testing::ConfigDir {
  protected:
@@ -362,15 +354,11 @@ TEST_F(FrecuDialogTest, ScreenshotsOfThePages) {
 
 // A data directory as start-up leaves it (every table open), with the vote
 // rule saved, a member holding 1501 m2 and the votes not yet computed.
-class FrecuVotesTest : public store::testing::ScratchDir {
+class FrecuVotesTest : public canalix::testing::DataDirTest {
  protected:
   void SetUp() override {
-    ScratchDir::SetUp();
-    ws = std::make_unique<store::Workspace>(dir);
-    store::CREAFI(*ws);
-    store::INDEXAFI(*ws);
-    store::ABREFI(*ws);
-    put("FRECU2", false, [](store::WorkArea& f) {
+    DataDirTest::SetUp();
+    setConfig([](store::WorkArea& f) {
       f.put("AutoVoto", true);
       f.put("Equim2", 1.0);
       f.put("Desde1m2", 100.0);
@@ -378,37 +366,26 @@ class FrecuVotesTest : public store::testing::ScratchDir {
       f.put("Desde2m2", 500.0);
       f.put("Votos1", 1.0);
     });
-    put("SOCIOS", true, [](store::WorkArea& s) {
+    append("SOCIOS", [](store::WorkArea& s) {
       s.put("NumSocio", std::string("   1"));
       s.put("Nombre", std::string("PEREZ"));
     });
-    put("PARCELAS", true, [](store::WorkArea& p) {
+    append("PARCELAS", [](store::WorkArea& p) {
       p.put("Numparcela", std::string("00001"));
       p.put("NumSocio", std::string("   1"));
       p.put("Superficie", 1501.0);
     });
   }
-  void TearDown() override {
-    ws.reset();
-    ScratchDir::TearDown();
-  }
-  void put(const std::string& table, bool append, const std::function<void(store::WorkArea&)>& assign) {
+  void append(const std::string& table, const std::function<void(store::WorkArea&)>& assign) {
     store::WorkArea& a = ws->area(table);
-    if (append) {
-      ASSERT_TRUE(a.DBAPPEND());
-    } else {
-      a.DBGOTOP();
-      ASSERT_TRUE(a.RLOCK());
-    }
+    ASSERT_TRUE(a.DBAPPEND());
     assign(a);
     a.DBRUNLOCK();
     a.DBCOMMIT();
   }
   std::string votes() const {
-    store::Workspace other(dir);
-    EXPECT_TRUE(other.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", true, true));
-    other.area("SOCIOS").DBGOTOP();
-    return other.area("SOCIOS").getText("Votos");
+    canalix::testing::TableReader reader(dir, "SOCIOS");
+    return reader->getText("Votos");
   }
   std::unique_ptr<FrecuDialog> open() {
     auto d = std::make_unique<FrecuDialog>(port, *ws);
@@ -423,7 +400,6 @@ class FrecuVotesTest : public store::testing::ScratchDir {
   }
 
   ui::ScriptedPort port;
-  std::unique_ptr<store::Workspace> ws;
 };
 
 TEST_F(FrecuVotesTest, TheVotesPageRecomputesEveryMembersVotesWhenAsked) {

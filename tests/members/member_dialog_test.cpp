@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
 #include "members/account_sepa_dialog.h"
@@ -35,18 +36,7 @@ using output::ALLTRIM;
 
 const std::string kAccount = "21000418450200051332";
 
-// Types UTF-8 text key by key; letters beyond ASCII come as a key with its
-// text, as a Spanish keyboard sends them.
-void typeKeys(QWidget* w, const char* utf8) {
-  for (QChar ch : QString::fromUtf8(utf8)) {
-    if (ch.unicode() < 0x80) {
-      QTest::keyClick(w, static_cast<char>(ch.unicode()));
-    } else {
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-}
+using canalix::testing::typeKeys;
 
 class MemberDialogTest : public testing::MembersDir {
  protected:
