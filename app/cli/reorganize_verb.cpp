@@ -5,9 +5,8 @@
 #include <filesystem>
 
 #include "cli_verbs.h"
-#include "store/data_dir_lock.h"
 #include "store/reorganisation.h"
-#include "store/table_engine.h"
+#include "verb_directory.h"
 
 namespace canalix::cli {
 namespace {
@@ -21,17 +20,14 @@ std::string terminalText(std::string text) {
 }  // namespace
 
 int reorganizeVerb(const Args& args) {
-  const auto found = dataDirectoryArg(args, "reorganize DIRECTORIO");
-  if (!found) return 1;
-  const std::filesystem::path& dir = *found;
-  store::Workspace ws(dir);
-  store::DataDirLock lock(dir);
+  const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "reorganize DIRECTORIO");
+  if (!d) return 1;
   store::ReorgOptions options;
   options.today = store::today();
   options.progress = [](const store::ReorgProgress& p) {
     std::fprintf(stderr, "%3d%% %s\n", p.percent, p.text.c_str());
   };
-  const store::ReorgResult result = store::INDEXAYA(ws, lock, options);
+  const store::ReorgResult result = store::INDEXAYA(d->ws, d->lock, options);
   if (!result.done) return fail(terminalText(store::refusalMessage(result)));
   return 0;
 }
