@@ -12,9 +12,11 @@ namespace canalix::cli {
 namespace {
 
 // A box text for a terminal: its CR LF line breaks as plain line feeds.
-std::string terminalText(std::string text) {
-  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
-  return text;
+std::string terminalText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
 }
 
 }  // namespace
