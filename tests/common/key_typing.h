@@ -1,6 +1,7 @@
 // Typing into a widget as a user does, key by key.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -18,6 +19,15 @@ inline void typeKeys(QWidget* w, const char* utf8) {
       QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
   }
+}
+
+// Enters `field` as Tab enters it (its value selected), types `utf8` key by
+// key and leaves it with Tab, the events of leaving processed.
+inline void typeIntoField(QWidget* field, const char* utf8) {
+  field->setFocus(Qt::TabFocusReason);
+  typeKeys(field, utf8);
+  QTest::keyClick(field, Qt::Key_Tab);
+  QApplication::processEvents();
 }
 
 }  // namespace canalix::testing

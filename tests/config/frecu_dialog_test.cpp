@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/data_dir.h"
+#include "common/dialog_controls.h"
 #include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "common/table_reader.h"
@@ -41,7 +42,7 @@ std::string padded(const std::string& text, size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
-using canalix::testing::typeKeys;
+using canalix::testing::control;
 
 class FrecuDialogTest : public testing::ConfigDir {
  protected:
@@ -53,12 +54,6 @@ class FrecuDialogTest : public testing::ConfigDir {
     return d;
   }
 
-  template <typename T = QWidget>
-  static T* control(QWidget& d, const char* name) {
-    T* w = d.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   static ui::EditField* field(QWidget& d, const char* name) { return control<ui::EditField>(d, name); }
 
   // Clicks the tab of the page that holds `name`.
@@ -72,11 +67,7 @@ class FrecuDialogTest : public testing::ConfigDir {
   // Enters the field with Tab's focus (its value selected), types, leaves with Tab.
   static void typeInto(FrecuDialog& d, const char* name, const char* utf8) {
     showPageOf(d, name);
-    ui::EditField* f = field(d, name);
-    f->setFocus(Qt::TabFocusReason);
-    typeKeys(f, utf8);
-    QTest::keyClick(f, Qt::Key_Tab);
-    QApplication::processEvents();
+    canalix::testing::typeIntoField(field(d, name), utf8);
   }
 
   // Clicks the button `name`, first the tab of its page when it is on one.

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/dialog_controls.h"
+#include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
 #include "output/date_format.h"
@@ -20,6 +22,8 @@
 
 namespace canalix::members {
 namespace {
+
+using canalix::testing::control;
 
 const std::string kAccount = "21000418450200051332";
 
@@ -49,18 +53,8 @@ class AccountSepaDialogTest : public testing::MembersDir {
     EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
     return d;
   }
-  template <typename T>
-  static T* control(QWidget& d, const char* name) {
-    T* w = d.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   static void typeInto(QWidget& d, const char* name, const char* text) {
-    auto* f = control<ui::EditField>(d, name);
-    f->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(f, text);
-    QTest::keyClick(f, Qt::Key_Tab);
-    QApplication::processEvents();
+    canalix::testing::typeIntoField(control<ui::EditField>(d, name), text);
   }
   static void press(QWidget& d, const char* name) {
     QTest::mouseClick(control<QPushButton>(d, name), Qt::LeftButton);

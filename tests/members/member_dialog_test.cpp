@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/dialog_controls.h"
 #include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
@@ -36,6 +37,7 @@ using output::ALLTRIM;
 
 const std::string kAccount = "21000418450200051332";
 
+using canalix::testing::control;
 using canalix::testing::typeKeys;
 
 class MemberDialogTest : public testing::MembersDir {
@@ -73,19 +75,9 @@ class MemberDialogTest : public testing::MembersDir {
     });
   }
 
-  template <typename T = QWidget>
-  static T* control(QWidget& d, const char* name) {
-    T* w = d.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   static ui::EditField* field(QWidget& d, const char* name) { return control<ui::EditField>(d, name); }
   static void typeInto(QWidget& d, const char* name, const char* utf8) {
-    ui::EditField* f = field(d, name);
-    f->setFocus(Qt::TabFocusReason);
-    typeKeys(f, utf8);
-    QTest::keyClick(f, Qt::Key_Tab);
-    QApplication::processEvents();
+    canalix::testing::typeIntoField(field(d, name), utf8);
   }
   static void click(QWidget& d, const char* name) {
     auto* b = control<QAbstractButton>(d, name);

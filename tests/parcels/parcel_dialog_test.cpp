@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "common/child_process.h"
+#include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "members/demo_community.h"
 #include "members/parcel_provisional_dialog.h"
@@ -48,10 +49,7 @@ void show(QDialog& dialog) {
 // Enters the field as Tab would, types `text` over its value and leaves it
 // with Tab; the field's check runs once the focus has settled.
 void typeInto(EditField* field, const QString& text) {
-  field->setFocus(Qt::TabFocusReason);
-  QTest::keyClicks(field, text);
-  QTest::keyClick(field, Qt::Key_Tab);
-  QApplication::processEvents();
+  canalix::testing::typeIntoField(field, text.toUtf8().constData());
 }
 
 void click(QWidget& dialog, const char* button) {
