@@ -48,9 +48,7 @@ class FrecuDialogTest : public testing::ConfigDir {
  protected:
   std::unique_ptr<FrecuDialog> open() {
     auto d = std::make_unique<FrecuDialog>(port, *ws);
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
 

@@ -48,9 +48,7 @@ class AccountSepaDialogTest : public testing::MembersDir {
   std::unique_ptr<AccountSepaDialog> open(const std::string& account = kAccount) {
     auto d = std::make_unique<AccountSepaDialog>(port, *ws, ws->area("SOCIOS"), account);
     d->setLockSleeper([](std::chrono::milliseconds) {});
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
   static void typeInto(QWidget& d, const char* name, const char* text) {

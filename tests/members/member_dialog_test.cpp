@@ -55,9 +55,7 @@ class MemberDialogTest : public testing::MembersDir {
   std::unique_ptr<MemberDialog> open(bool isNew) {
     auto d = std::make_unique<MemberDialog>(port, *ws, isNew, isNew ? kNewMemberTitle : kEditMemberTitle);
     d->setLockSleeper([](std::chrono::milliseconds) {});
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
   // Member "   3" with a full record; SOCIOS stands on it.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/dialog_controls.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
 #include "members/notes_file.h"
@@ -30,9 +31,7 @@ class NotesDialogTest : public testing::MembersDir {
   std::unique_ptr<NotesDialog> open() {
     auto d = std::make_unique<NotesDialog>(port, *ws);
     d->setLockSleeper([](std::chrono::milliseconds) {});
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
   void writeFile(const std::string& bytes) { std::ofstream(dir / "12.DBI", std::ios::binary) << bytes; }
