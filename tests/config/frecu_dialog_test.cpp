@@ -25,6 +25,7 @@
 #include "common/data_dir.h"
 #include "common/dialog_controls.h"
 #include "common/key_typing.h"
+#include "common/lock_refusal.h"
 #include "common/screenshot.h"
 #include "common/table_reader.h"
 #include "config_fixture.h"
@@ -297,9 +298,7 @@ TEST_F(FrecuDialogTest, ARecordHeldByAnotherCopyGivesTheTonesAndWritesNothing) {
   EXPECT_EQ(holder->wait(), 0);
   EXPECT_FALSE(d->isVisible());
   EXPECT_FALSE(d->saved());
-  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
-  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u) << port.dump();
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, ui::kLockMessage);
+  ASSERT_NO_FATAL_FAILURE(canalix::testing::expectToldRecordHeld(port));
   EXPECT_EQ(recordBytes(), before);
 }
 

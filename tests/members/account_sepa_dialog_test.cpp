@@ -13,6 +13,7 @@
 
 #include "common/dialog_controls.h"
 #include "common/key_typing.h"
+#include "common/lock_refusal.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
 #include "output/date_format.h"
@@ -143,9 +144,7 @@ TEST_F(AccountSepaDialogTest, ARecordHeldByAnotherCopyGivesTheTonesAndKeepsTheDi
   press(*d, "sepaAccept");
   holder->signalChild();
   EXPECT_EQ(holder->wait(), 0);
-  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
-  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u) << port.dump();
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, ui::kLockMessage);
+  ASSERT_NO_FATAL_FAILURE(canalix::testing::expectToldRecordHeld(port));
   EXPECT_FALSE(d->saved());
   EXPECT_TRUE(d->isVisible()) << "the user may try again or cancel";
   EXPECT_EQ(stored("BICBanco"), std::string(11, ' '));

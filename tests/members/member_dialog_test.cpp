@@ -21,6 +21,7 @@
 
 #include "common/dialog_controls.h"
 #include "common/key_typing.h"
+#include "common/lock_refusal.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
 #include "members/account_sepa_dialog.h"
@@ -492,9 +493,7 @@ TEST_F(MemberDialogTest, AMemberHeldByAnotherCopyGivesTheTonesAndWritesNothing) 
   click(*d, "memberAccept");
   holder->signalChild();
   EXPECT_EQ(holder->wait(), 0);
-  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
-  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u) << port.dump();
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, ui::kLockMessage);
+  ASSERT_NO_FATAL_FAILURE(canalix::testing::expectToldRecordHeld(port));
   EXPECT_FALSE(d->saved());
   EXPECT_TRUE(d->isVisible()) << "what was typed is not lost";
   EXPECT_EQ(tableBytes(), before);
