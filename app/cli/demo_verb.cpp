@@ -6,29 +6,22 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "cli_verbs.h"
 #include "billing/demo_receipts.h"
+#include "cli_verbs.h"
 #include "members/demo_community.h"
-#include "store/creafi.h"
-#include "store/data_dir_lock.h"
-#include "store/table_engine.h"
 #include "store/table_orders.h"
 #include "ui/scripted_port.h"
+#include "verb_directory.h"
 
 namespace canalix::cli {
 
 constexpr int kDemoReceiptsYear = 2013;
 
 int demoVerb(const Args& args) {
-  const auto found = dataDirectoryArg(args, "demo DIRECTORIO");
-  if (!found) return 1;
-  const std::filesystem::path& dir = *found;
-  store::Workspace ws(dir);
-  store::DataDirLock lock(dir);
-  if (lock.share() != store::LockResult::kGranted)
-    return fail("otro puesto está reorganizando los archivos de CANALIX; inténtelo más tarde");
-  store::CREAFI(ws);
-  store::INDEXAFI(ws);
+  const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "demo DIRECTORIO");
+  if (!d || !prepareAsStartUp(*d)) return 1;
+  const std::filesystem::path& dir = d->dir;
+  store::Workspace& ws = d->ws;
   store::ABREFI(ws);
   if (ws.area("SOCIOS").LASTREC() > 0 || ws.area("PARCELAS").LASTREC() > 0)
     return fail("el directorio " + dir.string() +

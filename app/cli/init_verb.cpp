@@ -6,10 +6,7 @@
 #include <filesystem>
 
 #include "cli_verbs.h"
-#include "store/creafi.h"
-#include "store/data_dir_lock.h"
-#include "store/table_orders.h"
-#include "store/table_engine.h"
+#include "verb_directory.h"
 
 namespace canalix::cli {
 
@@ -32,17 +29,14 @@ std::optional<std::filesystem::path> dataDirectoryArg(const Args& args, const st
 }
 
 int initVerb(const Args& args) {
-  const auto found = dataDirectoryArg(args, "init DIRECTORIO");
-  if (!found) return 1;
-  const std::filesystem::path& dir = *found;
-  store::Workspace ws(dir);
-  store::DataDirLock lock(dir);
-  if (lock.share() != store::LockResult::kGranted)
-    return fail("otro puesto está reorganizando los archivos de CANALIX; inténtelo más tarde");
-  for (const std::string& file : store::CREAFI(ws)) std::printf("Tabla creada: %s\n", file.c_str());
-  const store::IndexReport report = store::INDEXAFI(ws);
-  for (const std::string& kept : report.setAside) std::printf("Índice dañado apartado: %s\n", kept.c_str());
-  for (const std::string& table : report.built) std::printf("Índice creado: %s.CDX\n", table.c_str());
+  const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "init DIRECTORIO");
+  if (!d) return 1;
+  const std::optional<Preparation> done = prepareAsStartUp(*d);
+  if (!done) return 1;
+  for (const std::string& file : done->created) std::printf("Tabla creada: %s\n", file.c_str());
+  for (const std::string& kept : done->indexes.setAside)
+    std::printf("Índice dañado apartado: %s\n", kept.c_str());
+  for (const std::string& table : done->indexes.built) std::printf("Índice creado: %s.CDX\n", table.c_str());
   return 0;
 }
 

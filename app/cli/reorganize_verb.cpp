@@ -5,33 +5,31 @@
 #include <filesystem>
 
 #include "cli_verbs.h"
-#include "store/data_dir_lock.h"
 #include "store/reorganisation.h"
-#include "store/table_engine.h"
+#include "verb_directory.h"
 
 namespace canalix::cli {
 namespace {
 
 // A box text for a terminal: its CR LF line breaks as plain line feeds.
-std::string terminalText(std::string text) {
-  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
-  return text;
+std::string terminalText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
 }
 
 }  // namespace
 
 int reorganizeVerb(const Args& args) {
-  const auto found = dataDirectoryArg(args, "reorganize DIRECTORIO");
-  if (!found) return 1;
-  const std::filesystem::path& dir = *found;
-  store::Workspace ws(dir);
-  store::DataDirLock lock(dir);
+  const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "reorganize DIRECTORIO");
+  if (!d) return 1;
   store::ReorgOptions options;
   options.today = store::today();
   options.progress = [](const store::ReorgProgress& p) {
     std::fprintf(stderr, "%3d%% %s\n", p.percent, p.text.c_str());
   };
-  const store::ReorgResult result = store::INDEXAYA(ws, lock, options);
+  const store::ReorgResult result = store::INDEXAYA(d->ws, d->lock, options);
   if (!result.done) return fail(terminalText(store::refusalMessage(result)));
   return 0;
 }

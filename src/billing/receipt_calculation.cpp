@@ -111,8 +111,7 @@ Exact fromDouble(double value, int decimals, double limit = 1e8) {
 struct Stored {
   ReceiptAmounts& out;
   void put(std::string_view field, double& slot, Exact value) {
-    const store::CatalogueTable* recibos = store::findTable("RECIBOS");
-    const store::CatalogueField& f = recibos->fields[size_t(recibos->fieldIndex(field))];
+    const store::CatalogueField& f = store::catalogueField("RECIBOS", field);
     slot = toDouble(rounded(value, f.decimals));
     if (out.tooWide.empty() && !output::fitsWidth(slot, f.width, f.decimals)) {
       out.tooWide = std::string(field);

@@ -22,41 +22,24 @@
 #include "output/number_format.h"
 #include "output/text_format.h"
 #include "store/catalogue.h"
-#include "store/names.h"
 #include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::billing {
 
 namespace {
 
+using ui::captionFor;
 using ui::toQt;
+using ui::widgetRow;
 
 constexpr std::string_view kAmount = "99999.99";
 constexpr std::string_view kPrice = "999.99";
 constexpr std::string_view kIndex = "99999999";
 
 const store::CatalogueField& recibosField(std::string_view name) {
-  const store::CatalogueTable* t = store::findTable("RECIBOS");
-  return t->fields[size_t(t->fieldIndex(name))];
-}
-
-std::string key(std::string_view name) { return store::upperAscii(std::string(name)); }
-
-QFormLayout* form() {
-  auto* layout = new QFormLayout;
-  layout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-  return layout;
-}
-
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-  auto* holder = new QWidget;
-  auto* layout = new QHBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* w : widgets) layout->addWidget(w);
-  layout->addStretch();
-  return holder;
+  return store::catalogueField("RECIBOS", name);
 }
 
 // The number being typed into a field, read from what it shows.
@@ -109,8 +92,6 @@ ReceiptDialog::ReceiptDialog(ui::UiPort& ui, store::Workspace& ws, std::string_v
   layout->addLayout(right, 0, 2);
   layout->addWidget(buildBreakdown(), 1, 0, 1, 3);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
   auto* acceptButton = new QPushButton("    Aceptar", this);
   auto* cancelButton = new QPushButton("    Cancelar", this);
   acceptButton->setObjectName("reciboAccept");
@@ -120,9 +101,7 @@ ReceiptDialog::ReceiptDialog(ui::UiPort& ui, store::Workspace& ws, std::string_v
   acceptButton->setIcon(QIcon::fromTheme("dialog-ok"));
   cancelButton->setIcon(QIcon::fromTheme("dialog-cancel"));
   acceptButton->setDefault(true);
-  buttons->addWidget(acceptButton);
-  buttons->addWidget(cancelButton);
-  layout->addLayout(buttons, 2, 0, 1, 3);
+  layout->addLayout(ui::buttonRow({acceptButton, cancelButton}), 2, 0, 1, 3);
   connect(acceptButton, &QPushButton::clicked, this, &ReceiptDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &ReceiptDialog::reject);
 
@@ -175,7 +154,7 @@ ui::EditField* ReceiptDialog::edit(std::string_view name, std::string_view pictu
       if (!field->hasFocus()) field->setCursorPosition(0);
     });
   }
-  fields_[key(name)] = field;
+  fields_[ui::controlKey(name)] = field;
   return field;
 }
 
@@ -185,17 +164,11 @@ ui::EditField* ReceiptDialog::shown(std::string_view name, std::string_view pict
   return field;
 }
 
-QLabel* ReceiptDialog::caption(std::string_view text, QWidget* buddy) {
-  auto* label = new QLabel(toQt(text));
-  label->setBuddy(buddy);
-  return label;
-}
-
 // --- Groups -----------------------------------------------------------------------
 
 QWidget* ReceiptDialog::buildHolder() {
   auto* box = new QGroupBox("Titular");
-  QFormLayout* f = form();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   auto* number = new QLabel(toQt(output::utf8FromCp1252(output::ALLTRIM(values_.text("NumSocio")) + " - " +
                                                         output::ALLTRIM(values_.text("Nombre")))));
@@ -209,14 +182,14 @@ QWidget* ReceiptDialog::buildHolder() {
                             {"Localidad", "Localidad"},
                             {"Provincia", "Provincia"}}) {
     ui::EditField* e = edit(name);
-    f->addRow(caption(text, e), e);
+    f->addRow(captionFor(text, e), e);
   }
   return box;
 }
 
 QWidget* ReceiptDialog::buildReceipt() {
   auto* box = new QGroupBox("Recibo");
-  QFormLayout* f = form();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   auto* parcel = new QLabel(toQt(values_.text("Numparcela")));
   parcel->setObjectName("parcelNumber1");
@@ -231,67 +204,68 @@ QWidget* ReceiptDialog::buildReceipt() {
     return members::showVerdict(checkReceiptYear(e.textValue()), ui_);
   });
   f->addRow("Contador/Parcela", parcel);
-  f->addRow(caption("Recibo número", number), row({number, new QLabel("Año"), year}));
+  f->addRow(captionFor("Recibo número", number), widgetRow({number, new QLabel("Año"), year}));
   ui::EditField* issue = edit("FEmision");
-  f->addRow(caption("Fecha de emisión", issue), issue);
+  f->addRow(captionFor("Fecha de emisión", issue), issue);
   ui::EditField* period = edit("Concepto");
-  f->addRow(caption("Concepto", period), period);
+  f->addRow(captionFor("Concepto", period), period);
   return box;
 }
 
 QWidget* ReceiptDialog::buildParcel() {
   auto* box = new QGroupBox("Parcela y lecturas");
-  QFormLayout* f = form();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   auto* parcel = new QLabel(toQt(values_.text("Numparcela")));
   parcel->setObjectName("parcelNumber2");
   f->addRow("Contador/Parcela", parcel);
   ui::EditField* name = edit("Parcela");
-  f->addRow(caption("Parcela", name), name);
+  f->addRow(captionFor("Parcela", name), name);
   ui::EditField* meter = edit("ContadorId");
-  f->addRow(caption("Contador", meter), meter);
+  f->addRow(captionFor("Contador", meter), meter);
   ui::EditField* surface = edit("Superficie", "9999.99");
-  f->addRow(caption("Superficie", surface),
-            row({surface, new QLabel("Derechos"), shown("DerechosT", "99999")}));
+  f->addRow(captionFor("Superficie", surface),
+            widgetRow({surface, new QLabel("Derechos"), shown("DerechosT", "99999")}));
   ui::EditField* lastDate = edit("ActFecha");
-  f->addRow(caption("Última lectura", lastDate), row({lastDate, edit("ActMetros", kIndex)}));
+  f->addRow(captionFor("Última lectura", lastDate), widgetRow({lastDate, edit("ActMetros", kIndex)}));
   ui::EditField* previousDate = edit("AntFecha");
-  f->addRow(caption("Lectura anterior", previousDate), row({previousDate, edit("AntMetros", kIndex)}));
+  f->addRow(captionFor("Lectura anterior", previousDate),
+            widgetRow({previousDate, edit("AntMetros", kIndex)}));
   ui::EditField* consumption = shown("Consumo", kIndex);
-  f->addRow(caption("Consumo", consumption), consumption);
+  f->addRow(captionFor("Consumo", consumption), consumption);
   return box;
 }
 
 QWidget* ReceiptDialog::buildTariff() {
   auto* box = new QGroupBox("Tarifa");
-  QFormLayout* f = form();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   const UnitLabels labels = unitLabels(static_cast<int>(values_.number("ContadorSi")));
   ui::EditField* unit = edit("UnidadSu");
-  f->addRow(caption("Unidad de superficie", unit), unit);
+  f->addRow(captionFor("Unidad de superficie", unit), unit);
   ui::EditField* months = edit("Meses");
-  f->addRow(caption("Meses", months), months);
+  f->addRow(captionFor("Meses", months), months);
   ui::EditField* rights = edit("Derechos");
-  f->addRow(caption("Derechos", rights), row({rights, new QLabel(toQt(labels.unit))}));
+  f->addRow(captionFor("Derechos", rights), widgetRow({rights, new QLabel(toQt(labels.unit))}));
   ui::EditField* fee = edit("Mantenim", kPrice);
-  f->addRow(caption("Mantenimiento", fee), fee);
+  f->addRow(captionFor("Mantenimiento", fee), fee);
   ui::EditField* price = edit("PrecioC", kPrice);
-  f->addRow(caption(labels.price, price), price);
+  f->addRow(captionFor(labels.price, price), price);
 
   ui::EditField* excess = edit("PrecioSA", kPrice);
-  QLabel* excessCaption = caption(labels.excessPrice, excess);
+  QLabel* excessCaption = captionFor(labels.excessPrice, excess);
   f->addRow(excessCaption, excess);
   modelA_ = {excessCaption, excess};
 
   ui::EditField* width = edit("HastaxmB");
   percentSign_ = new QLabel("%");
-  QLabel* widthCaption = caption("Primer tramo hasta", width);
-  QWidget* widthRow = row({width, percentSign_});
+  QLabel* widthCaption = captionFor("Primer tramo hasta", width);
+  QWidget* widthRow = widgetRow({width, percentSign_});
   f->addRow(widthCaption, widthRow);
   ui::EditField* band1 = edit("PrecioSB1", kPrice);
   ui::EditField* band2 = edit("PrecioSB2", kPrice);
-  QLabel* band1Caption = caption(labels.excess, band1);
-  QLabel* band2Caption = caption(labels.excess, band2);
+  QLabel* band1Caption = captionFor(labels.excess, band1);
+  QLabel* band2Caption = captionFor(labels.excess, band2);
   f->addRow(band1Caption, band1);
   f->addRow(band2Caption, band2);
   modelB_ = {widthCaption, widthRow, band1Caption, band1, band2Caption, band2};
@@ -299,12 +273,12 @@ QWidget* ReceiptDialog::buildTariff() {
   for (int i = 1; i <= 2; ++i) {
     const std::string n = std::to_string(i);
     ui::EditField* text = edit("Adicio" + n);
-    f->addRow(caption("Adicional " + n, text), row({text, edit("Adicio" + n + "Pr", kPrice)}));
+    f->addRow(captionFor("Adicional " + n, text), widgetRow({text, edit("Adicio" + n + "Pr", kPrice)}));
   }
   ui::EditField* third = edit("Adicio3");
-  f->addRow(caption("Adicional 3", third), third);
+  f->addRow(captionFor("Adicional 3", third), third);
   ui::EditField* quantity = edit("Adicio3M", "999999");
-  f->addRow(caption("Cantidad y precio", quantity), row({quantity, edit("Adicio3Pr", kPrice)}));
+  f->addRow(captionFor("Cantidad y precio", quantity), widgetRow({quantity, edit("Adicio3Pr", kPrice)}));
   return box;
 }
 
@@ -326,20 +300,20 @@ QWidget* ReceiptDialog::buildBreakdown() {
 
 QWidget* ReceiptDialog::buildPayment() {
   auto* box = new QGroupBox("Importes y pago");
-  QFormLayout* f = form();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   ui::EditField* total = shown("ITotal", kAmount);
-  f->addRow(caption("Total", total), total);
+  f->addRow(captionFor("Total", total), total);
   ui::EditField* percent = edit("Recargo", "99");
-  f->addRow(caption("Recargo %", percent), percent);
+  f->addRow(captionFor("Recargo %", percent), percent);
   ui::EditField* surcharge = shown("IRecargo", kAmount);
-  f->addRow(caption("Importe del recargo", surcharge), surcharge);
+  f->addRow(captionFor("Importe del recargo", surcharge), surcharge);
   ui::EditField* toPay = shown("ITotalyR", kAmount);
-  f->addRow(caption("Total a pagar", toPay), toPay);
+  f->addRow(captionFor("Total a pagar", toPay), toPay);
   ui::EditField* paid = edit("FPago");
-  f->addRow(caption("Fecha de pago", paid), paid);
+  f->addRow(captionFor("Fecha de pago", paid), paid);
   ui::EditField* deadline = edit("FLimite");
-  deadline_ = caption(deadlineLabel(values_.number("Recargo")), deadline);
+  deadline_ = captionFor(deadlineLabel(values_.number("Recargo")), deadline);
   deadline_->setObjectName("deadlineLabel");
   f->addRow(deadline_, deadline);
   lRecargo_ = new QCheckBox("Recargo pendiente de pago");
@@ -351,7 +325,7 @@ QWidget* ReceiptDialog::buildPayment() {
   });
   f->addRow("", lRecargo_);
   ui::EditField* surchargePaid = edit("FPagoRe");
-  f->addRow(caption("Fecha de pago del recargo", surchargePaid), surchargePaid);
+  f->addRow(captionFor("Fecha de pago del recargo", surchargePaid), surchargePaid);
   return box;
 }
 
@@ -386,7 +360,7 @@ QWidget* ReceiptDialog::buildMethod() {
     sepaHook_(values_.text("Cuenta"));
   });
   methodLayout->addWidget(new QLabel("Cuenta"));
-  methodLayout->addWidget(row({account, sepa_}));
+  methodLayout->addWidget(widgetRow({account, sepa_}));
   return method;
 }
 

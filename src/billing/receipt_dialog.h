@@ -76,7 +76,6 @@ class ReceiptDialog : public QDialog {
 
   ui::EditField* edit(std::string_view name, std::string_view picture = {});
   ui::EditField* shown(std::string_view name, std::string_view picture);
-  QLabel* caption(std::string_view text, QWidget* buddy);
 
   EditorState state() const;
   void changed(const std::string& name, ui::EditField* field);

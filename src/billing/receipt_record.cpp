@@ -16,6 +16,7 @@
 #include "store/catalogue.h"
 #include "store/names.h"
 #include "ui/record_lock_idiom.h"
+#include "ui/selected_records.h"
 
 namespace canalix::billing {
 
@@ -484,49 +485,34 @@ std::string bulkQuestion() {
 std::optional<int> updateSelectedReceipts(ui::UiPort& ui, store::WorkArea& recibos,
                                           const std::vector<uint32_t>& records, const BulkPayment& changes,
                                           const store::Sleeper& sleep) {
-  if (records.size() > 1 && !ui.yesNo(bulkQuestion(), kBulkTitle, ui::DefaultAnswer::kNo))
-    return std::nullopt;
-  const uint32_t standing = recibos.RECNO();
-  ui::LockRequest request;
-  request.message = kBulkLockMessage;
-  request.sleep = sleep;
-  int written = 0;
-  for (uint32_t recno : records) {
-    recibos.DBGOTO(recno);
-    if (recibos.Eof()) continue;
-    std::optional<double> iRecargo, iTotalyR;
-    if (changes.recargo) {
-      iRecargo = surchargeAmount(recibos.getNumber("ITotal"), *changes.recargo);
-      iTotalyR = roundHalfAway(recibos.getNumber("ITotal") + *iRecargo, 2);
-      if (!output::fitsWidth(*iTotalyR, 8, 2)) {
-        ui.alert("El total con recargo del recibo " + ALLTRIM(recibos.getText("Numparcela")) + "/" +
-                     ALLTRIM(recibos.getText("NumRecibo")) + "/" + ALLTRIM(recibos.getText("Ano")) +
-                     " no cabe en el campo ITotalyR; ese recibo no se ha modificado.",
-                 members::kAttentionTitle);
-        continue;
-      }
+  std::optional<double> iRecargo, iTotalyR;
+  // A new surcharge gives each receipt its own amounts; one whose total would
+  // not fit is passed over.
+  const auto accept = [&](store::WorkArea& a) {
+    if (!changes.recargo) return true;
+    iRecargo = surchargeAmount(a.getNumber("ITotal"), *changes.recargo);
+    iTotalyR = roundHalfAway(a.getNumber("ITotal") + *iRecargo, 2);
+    if (output::fitsWidth(*iTotalyR, 8, 2)) return true;
+    ui.alert("El total con recargo del recibo " + ALLTRIM(a.getText("Numparcela")) + "/" +
+                 ALLTRIM(a.getText("NumRecibo")) + "/" + ALLTRIM(a.getText("Ano")) +
+                 " no cabe en el campo ITotalyR; ese recibo no se ha modificado.",
+             members::kAttentionTitle);
+    return false;
+  };
+  const auto assign = [&](store::WorkArea& a) {
+    if (changes.fPago) {
+      a.put("FPago", *changes.fPago);
+      // An unpaid receipt owes no separate surcharge.
+      if (changes.fPago->empty()) a.put("LRecargo", false);
     }
-    const bool ok = ui::writeRecord(
-        ui, recibos,
-        [&](store::WorkArea& a) {
-          if (changes.fPago) {
-            a.put("FPago", *changes.fPago);
-            // An unpaid receipt owes no separate surcharge.
-            if (changes.fPago->empty()) a.put("LRecargo", false);
-          }
-          if (changes.recargo) {
-            a.put("Recargo", *changes.recargo);
-            a.put("IRecargo", *iRecargo);
-            a.put("ITotalyR", *iTotalyR);
-          }
-          if (changes.fLimite) a.put("FLimite", *changes.fLimite);
-        },
-        request);
-    if (ok) ++written;
-  }
-  recibos.DBCOMMIT();
-  recibos.DBGOTO(standing);
-  return written;
+    if (changes.recargo) {
+      a.put("Recargo", *changes.recargo);
+      a.put("IRecargo", *iRecargo);
+      a.put("ITotalyR", *iTotalyR);
+    }
+    if (changes.fLimite) a.put("FLimite", *changes.fLimite);
+  };
+  return ui::updateSelectedRecords(ui, recibos, records, bulkQuestion(), accept, assign, sleep);
 }
 
 // ---- Period texts ----------------------------------------------------------------------

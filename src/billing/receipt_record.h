@@ -21,6 +21,7 @@
 #include "members/identifiers.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
+#include "ui/selected_records.h"
 #include "ui/ui_port.h"
 
 namespace canalix::billing {
@@ -35,9 +36,8 @@ inline constexpr std::string_view kYearEarly = "El año debe ser mayor de 2004";
 inline constexpr std::string_view kCashBookTitle = "Libro de Caja";
 inline constexpr std::string_view kCashBookLockMessage =
     "No es posible anotar el pago en el libro de Caja ;inténtelo más tarde, por favor.";
-inline constexpr std::string_view kBulkTitle = "Modificar registros seleccionados";
-inline constexpr std::string_view kBulkLockMessage =
-    "No es posible modificar el registro;inténtelo más tarde, por favor.";
+using ui::kBulkLockMessage;
+using ui::kBulkTitle;
 
 // Every field of one RECIBOS record, by name (any case). Texts are padded to
 // their widths; a new set holds every field blank.

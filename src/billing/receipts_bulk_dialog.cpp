@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 
 #include "billing/receipt_record.h"
 #include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::billing {
@@ -72,8 +72,6 @@ ReceiptsBulkDialog::ReceiptsBulkDialog(ui::UiPort& ui, store::Workspace& ws, std
   changes->setColumnStretch(2, 1);
   layout->addLayout(changes);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
   auto* acceptButton = new QPushButton("    Aceptar", this);
   auto* cancelButton = new QPushButton("    Cancelar", this);
   acceptButton->setObjectName("bulkAccept");
@@ -82,9 +80,7 @@ ReceiptsBulkDialog::ReceiptsBulkDialog(ui::UiPort& ui, store::Workspace& ws, std
   cancelButton->setToolTip(" Cancelar proceso ");
   acceptButton->setIcon(QIcon::fromTheme("dialog-ok"));
   cancelButton->setIcon(QIcon::fromTheme("dialog-cancel"));
-  buttons->addWidget(acceptButton);
-  buttons->addWidget(cancelButton);
-  layout->addLayout(buttons);
+  layout->addLayout(ui::buttonRow({acceptButton, cancelButton}));
   connect(acceptButton, &QPushButton::clicked, this, &ReceiptsBulkDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &ReceiptsBulkDialog::reject);
 }

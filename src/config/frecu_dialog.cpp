@@ -21,34 +21,21 @@
 #include "store/catalogue.h"
 #include "store/names.h"
 #include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::config {
 
 namespace {
 
+using ui::controlKey;
 using ui::toQt;
+using ui::widgetRow;
 
 // Controls enabled only while parcels have meters, besides the excess fields.
 constexpr std::string_view kConsumptionControls[] = {"Derechos", "PrecioC",    "ContadorSi", "CoAB",
                                                      "Adicio3",  "Adicio3ToI", "Adicio3Ano"};
 constexpr std::string_view kBlockExcessControls[] = {"HastaxmB", "PrecioSB1", "PrecioSB2", "Porcentaje"};
-
-const store::CatalogueField& catalogueField(std::string_view name) {
-  const store::CatalogueTable* table = store::findTable(kFrecuTable);
-  return table->fields[static_cast<size_t>(table->fieldIndex(name))];
-}
-
-std::string key(std::string_view name) { return store::upperAscii(std::string(name)); }
-
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-  auto* holder = new QWidget;
-  auto* layout = new QHBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* w : widgets) layout->addWidget(w);
-  layout->addStretch();
-  return holder;
-}
 
 }  // namespace
 
@@ -68,16 +55,12 @@ FrecuDialog::FrecuDialog(ui::UiPort& ui, store::Workspace& ws, QWidget* parent)
     tabs_->addTab(pages[i], toQt(kFrecuPages[i]));
   }
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
   auto* acceptButton = new QPushButton("Aceptar", this);
   auto* cancelButton = new QPushButton("Cancelar", this);
   acceptButton->setObjectName("frecuAccept");
   cancelButton->setObjectName("frecuCancel");
   acceptButton->setDefault(true);
-  buttons->addWidget(acceptButton);
-  buttons->addWidget(cancelButton);
-  layout->addLayout(buttons);
+  layout->addLayout(ui::buttonRow({acceptButton, cancelButton}));
   connect(acceptButton, &QPushButton::clicked, this, &FrecuDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &FrecuDialog::reject);
 
@@ -90,7 +73,7 @@ FrecuDialog::~FrecuDialog() = default;
 
 ui::EditField* FrecuDialog::edit(std::string_view name) {
   const FrecuField* field = findFrecuField(name);
-  const store::CatalogueField& stored = catalogueField(name);
+  const store::CatalogueField& stored = store::catalogueField(kFrecuTable, name);
   const bool isText = stored.type == 'C';
   auto* f = new ui::EditField;
   f->setObjectName(toQt(field->name));
@@ -106,14 +89,13 @@ ui::EditField* FrecuDialog::edit(std::string_view name) {
     typed_.insert(f);
   });
   edits_.push_back(f);
-  controls_[key(name)].push_back(f);
+  controls_[controlKey(name)].push_back(f);
   return f;
 }
 
 QLabel* FrecuDialog::caption(std::string_view name, std::string_view text, QWidget* buddy) {
-  auto* label = new QLabel(toQt(text));
-  if (buddy) label->setBuddy(buddy);
-  controls_[key(name)].push_back(label);
+  QLabel* label = ui::captionFor(text, buddy);
+  controls_[controlKey(name)].push_back(label);
   return label;
 }
 
@@ -126,7 +108,7 @@ QCheckBox* FrecuDialog::check(std::string_view name, std::string_view text) {
     values_.set(fieldName, on);
     applyRules();
   });
-  controls_[key(name)].push_back(box);
+  controls_[controlKey(name)].push_back(box);
   return box;
 }
 
@@ -153,15 +135,8 @@ QGroupBox* FrecuDialog::radio(std::string_view name, std::string_view title,
   connect(group, &QButtonGroup::idToggled, this, [this, choiceName](int id, bool on) {
     if (on) choiceChanged(choiceName, id);
   });
-  controls_[key(name)].push_back(box);
+  controls_[controlKey(name)].push_back(box);
   return box;
-}
-
-QFormLayout* FrecuDialog::form() {
-  auto* layout = new QFormLayout;
-  layout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-  return layout;
 }
 
 void FrecuDialog::addRow(QFormLayout* layout, std::string_view name, std::string_view text) {
@@ -175,13 +150,13 @@ QWidget* FrecuDialog::buildPage1() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   auto* members = new QGroupBox("Socios nuevos");
-  QFormLayout* m = form();
+  QFormLayout* m = ui::rightAlignedForm();
   members->setLayout(m);
   addRow(m, "Cpostal", "Código postal");
   addRow(m, "Localidad", "Localidad");
   addRow(m, "Provincia", "Provincia");
   auto* parcels = new QGroupBox("Parcelas nuevas: datos catastrales");
-  QFormLayout* p = form();
+  QFormLayout* p = ui::rightAlignedForm();
   parcels->setLayout(p);
   addRow(p, "LocalidadC", "Código de municipio");
   addRow(p, "ProvinciaC", "Código de provincia");
@@ -194,7 +169,7 @@ QWidget* FrecuDialog::buildPage1() {
 QWidget* FrecuDialog::buildPage2() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  QFormLayout* c = form();
+  QFormLayout* c = ui::rightAlignedForm();
   layout->addLayout(c);
   addRow(c, "CoNombre", "Nombre");
   addRow(c, "CoCif", "C.I.F.");
@@ -240,7 +215,7 @@ QWidget* FrecuDialog::buildPage3() {
   left->addWidget(radio("ContadorSi", "Unidad de medida del contador",
                         {"Metros cúbicos (m3)", "Kilovatios hora (kWh)", "Horas"}));
   auto* basics = new QGroupBox("Tarifa");
-  QFormLayout* b = form();
+  QFormLayout* b = ui::rightAlignedForm();
   basics->setLayout(b);
   addRow(b, "UnidadSu", "Unidad de superficie");
   ui::EditField* months = edit("Meses");
@@ -249,7 +224,8 @@ QWidget* FrecuDialog::buildPage3() {
   addRow(b, "Mantenim", "Mantenimiento por unidad y mes");
   ui::EditField* allowance = edit("Derechos");
   unitCaption_ = caption("Derechos", "", nullptr);
-  b->addRow(caption("Derechos", "Derechos por unidad y mes", allowance), row({allowance, unitCaption_}));
+  b->addRow(caption("Derechos", "Derechos por unidad y mes", allowance),
+            widgetRow({allowance, unitCaption_}));
   ui::EditField* price = edit("PrecioC");
   priceCaption_ = caption("PrecioC", "", price);
   b->addRow(priceCaption_, price);
@@ -269,7 +245,7 @@ QWidget* FrecuDialog::buildPage3() {
   percentCaption_->setObjectName("percentCaption");
   excessCaption1_ = caption("HastaxmB", "", block);
   e->addWidget(caption("HastaxmB", "Hasta", block), 1, 0, Qt::AlignRight);
-  e->addWidget(row({block, percentCaption_, excessCaption1_}), 1, 1);
+  e->addWidget(widgetRow({block, percentCaption_, excessCaption1_}), 1, 1);
   ui::EditField* price1 = edit("PrecioSB1");
   e->addWidget(caption("PrecioSB1", "precio", price1), 1, 2, Qt::AlignRight);
   e->addWidget(price1, 1, 3);
@@ -298,7 +274,7 @@ QWidget* FrecuDialog::buildPage3() {
   right->addWidget(extras);
 
   auto* share = new QGroupBox("Derrama anual según consumo");
-  QFormLayout* s = form();
+  QFormLayout* s = ui::rightAlignedForm();
   share->setLayout(s);
   addRow(s, "Adicio3", "Concepto");
   addRow(s, "Adicio3ToI", "Importe total");
@@ -308,8 +284,8 @@ QWidget* FrecuDialog::buildPage3() {
   QGroupBox* surcharge =
       radio("SinRConR", "Recargo por demora", {"Sin recargo", "Un porcentaje", "Dos porcentajes"});
   auto* r = static_cast<QGridLayout*>(surcharge->layout());
-  r->addWidget(row({edit("PorRe1"), new QLabel("%")}), 1, 1);
-  r->addWidget(row({edit("PorRe2"), new QLabel("%"), edit("PorRe3"), new QLabel("%")}), 2, 1);
+  r->addWidget(widgetRow({edit("PorRe1"), new QLabel("%")}), 1, 1);
+  r->addWidget(widgetRow({edit("PorRe2"), new QLabel("%"), edit("PorRe3"), new QLabel("%")}), 2, 1);
   r->setColumnStretch(2, 1);
   right->addWidget(surcharge);
   right->addStretch();
@@ -350,7 +326,7 @@ QWidget* FrecuDialog::buildPage5() {
   layout->addWidget(
       check("AutoVoto", "Calcular los votos y la superficie de cada socio a partir de sus parcelas"));
   auto* rule = new QGroupBox("Votos según la superficie");
-  QFormLayout* v = form();
+  QFormLayout* v = ui::rightAlignedForm();
   rule->setLayout(v);
   addRow(v, "Equim2", "Metros cuadrados por unidad de superficie");
   addRow(v, "Desde1m2", "Primer tramo desde (m2)");
@@ -375,7 +351,7 @@ void FrecuDialog::choiceChanged(std::string_view name, int value) {
 }
 
 void FrecuDialog::enable(std::string_view name, bool on) {
-  for (QWidget* w : controls_[key(name)]) w->setEnabled(on);
+  for (QWidget* w : controls_[controlKey(name)]) w->setEnabled(on);
 }
 
 void FrecuDialog::applyRules() {

@@ -73,7 +73,6 @@ class FrecuDialog : public QDialog {
   QCheckBox* check(std::string_view name, std::string_view text);
   // A group box of radio buttons for the choice `name`, one per text, valued 1, 2...
   QGroupBox* radio(std::string_view name, std::string_view title, const std::vector<std::string_view>& texts);
-  QFormLayout* form();
   void addRow(QFormLayout* layout, std::string_view name, std::string_view text);
 
   void choiceChanged(std::string_view name, int value);

@@ -14,6 +14,7 @@
 #include "output/text_format.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::members {
@@ -23,13 +24,6 @@ using ui::toQt;
 
 constexpr int kMandateWidth = 35;
 constexpr std::string_view kLaterNotice = "Esta opción estará disponible en una próxima versión de CANALIX.";
-
-QFormLayout* form() {
-  auto* layout = new QFormLayout;
-  layout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-  return layout;
-}
 
 // A read-only line showing `utf8`, wide enough for `width` characters.
 QLineEdit* shownText(const std::string& utf8, int width, const char* name) {
@@ -82,7 +76,7 @@ AccountSepaDialog::~AccountSepaDialog() = default;
 
 QWidget* AccountSepaDialog::buildAccountData() {
   auto* box = new QGroupBox("Cuenta del deudor");
-  QFormLayout* f = form();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   f->addRow("IBAN", shownText(initial_.iban, 24, "IBAN"));
 
@@ -118,7 +112,7 @@ QWidget* AccountSepaDialog::buildAccountData() {
 
 QWidget* AccountSepaDialog::buildCreditorData() {
   auto* box = new QGroupBox("Datos del acreedor");
-  QFormLayout* f = form();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   const std::array<std::string, 6> creditor = creditorFields(ws_);
   const char* captions[] = {"Nombre", "C.I.F.", "Domicilio", "Código postal", "Localidad", "Provincia"};

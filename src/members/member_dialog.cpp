@@ -26,6 +26,7 @@
 #include "store/catalogue.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::members {
@@ -53,17 +54,7 @@ const std::vector<ui::FileFilter>& imageFilters() {
   return filters;
 }
 
-int fieldWidth(const char* name) {
-  const store::CatalogueTable* socios = store::findTable("SOCIOS");
-  return socios->fields[size_t(socios->fieldIndex(name))].width;
-}
-
-QFormLayout* formLayout() {
-  auto* layout = new QFormLayout;
-  layout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-  return layout;
-}
+int fieldWidth(const char* name) { return store::catalogueField("SOCIOS", name).width; }
 
 // Votes as typed ("5  ", " 12") written as stored: right-aligned, blank when none.
 std::string votesText(const std::string& typed) {
@@ -110,16 +101,12 @@ MemberDialog::MemberDialog(ui::UiPort& ui, store::Workspace& ws, bool isNew, std
   bottom->addWidget(buildPayment());
   layout->addLayout(bottom);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
   auto* acceptButton = new QPushButton("Aceptar", this);
   acceptButton->setObjectName("memberAccept");
   acceptButton->setDefault(true);
   auto* cancelButton = new QPushButton("Cancelar", this);
   cancelButton->setObjectName("memberCancel");
-  buttons->addWidget(acceptButton);
-  buttons->addWidget(cancelButton);
-  layout->addLayout(buttons);
+  layout->addLayout(ui::buttonRow({acceptButton, cancelButton}));
   connect(acceptButton, &QPushButton::clicked, this, &MemberDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &MemberDialog::reject);
 
@@ -267,7 +254,7 @@ QGroupBox* MemberDialog::buildDocument() {
 
 QGroupBox* MemberDialog::buildAddress() {
   auto* box = new QGroupBox("Domicilio");
-  QFormLayout* f = formLayout();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   f->addRow("Domicilio", textField("Domicilio", form_.domicilio));
   auto* place = new QHBoxLayout;
@@ -351,7 +338,7 @@ QGroupBox* MemberDialog::buildPayment() {
 
 QGroupBox* MemberDialog::buildVotes() {
   auto* box = new QGroupBox("Votos y superficie");
-  QFormLayout* f = formLayout();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
   auto* votes = new ui::EditField;
   votes->setObjectName("Votos");

@@ -16,6 +16,7 @@
 #include "output/cp1252.h"
 #include "output/number_format.h"
 #include "output/text_format.h"
+#include "store/catalogue.h"
 #include "ui/record_lock_idiom.h"
 
 namespace canalix::members {
@@ -120,6 +121,11 @@ void twoTones(ui::UiPort& ui) {
   ui.tone(200, kToneMilliseconds);
 }
 
+// `value` as the field `field` of SOCIOS stores it: cut or filled to its width.
+std::string asStored(const std::string& value, std::string_view field) {
+  return PADR(value, store::catalogueField("SOCIOS", field).width);
+}
+
 }  // namespace
 
 long votesFor(double m, const VoteRule& rule) {
@@ -214,6 +220,12 @@ std::array<std::string_view, 3> nameCaptions(std::string_view sexo) {
 }
 
 void deriveNames(MemberForm& f) {
+  // The full name is made of the names as they are stored, so that it never
+  // holds more of a name than the name's own field.
+  f.ape1 = asStored(f.ape1, "Ape1");
+  f.ape2 = asStored(f.ape2, "Ape2");
+  f.nomb = asStored(f.nomb, "Nomb");
+  f.razon = asStored(f.razon, "Razon");
   if (f.sexo == "E") {
     f.ape1 = f.ape2 = f.nomb = std::string(15, ' ');
     f.nombre = PADR(f.razon, 45);

@@ -76,9 +76,10 @@ inline constexpr std::string_view kSexMessage = "Indique el sexo: H (hombre), M 
 // "Segundo Apellido", "Nombre".
 std::array<std::string_view, 3> nameCaptions(std::string_view sexo);
 
-// Full name and form of address on saving: for "E" the surnames and given
-// name cleared and Nombre the company name; otherwise the company name
-// cleared and Nombre the trimmed surnames and given name joined by blanks;
+// Full name and form of address on saving: the names first cut to their
+// fields' widths; for "E" the surnames and given name cleared and Nombre the
+// company name; otherwise the company name cleared and Nombre the trimmed
+// surnames and given name, as stored, joined by blanks;
 // Tratami "Sr. Don" (H), "Sra. Doña" (M), blanks otherwise.
 void deriveNames(MemberForm& form);
 

@@ -2,7 +2,6 @@
 #include "members/notes_dialog.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "members/notes_file.h"
 #include "output/cp1252.h"
 #include "output/text_format.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::members {
@@ -60,11 +60,7 @@ NotesDialog::NotesDialog(ui::UiPort& ui, store::Workspace& ws, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(acceptButton);
-  buttons->addWidget(cancelButton);
-  layout->addLayout(buttons);
+  layout->addLayout(ui::buttonRow({acceptButton, cancelButton}));
   resize(560, 380);
   text_->setFocus(Qt::OtherFocusReason);
 }

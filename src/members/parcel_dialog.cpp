@@ -15,36 +15,17 @@
 #include "output/cp1252.h"
 #include "output/text_format.h"
 #include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::members {
 namespace {
 
+using ui::captionFor;
 using ui::toQt;
+using ui::widgetRow;
 
 constexpr const char* kObservaNames[] = {"Observa1", "Observa2", "Observa3", "Observa4"};
-
-QLabel* caption(const char* text, QWidget* buddy) {
-  auto* label = new QLabel(toQt(text));
-  label->setBuddy(buddy);
-  return label;
-}
-
-QFormLayout* form() {
-  auto* layout = new QFormLayout;
-  layout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  layout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-  return layout;
-}
-
-QWidget* row(std::initializer_list<QWidget*> widgets) {
-  auto* holder = new QWidget;
-  auto* layout = new QHBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* w : widgets) layout->addWidget(w);
-  layout->addStretch();
-  return holder;
-}
 
 QString dialogTitle(char mode, bool isNew) {
   std::string title(isNew ? kNewParcelTitle : kEditParcelTitle);
@@ -132,7 +113,7 @@ ui::EditField* ParcelDialog::dateField(const char* name, store::Date& value) {
 QWidget* ParcelDialog::buildParcelData() {
   const auto dataMode = [this] { return mode_ == '1'; };
   auto* box = new QGroupBox("Datos de la parcela");
-  QFormLayout* f = form();
+  QFormLayout* f = ui::rightAlignedForm();
   box->setLayout(f);
 
   numparcela_ = textField("Numparcela", parcel_.numparcela, "@!");
@@ -142,16 +123,16 @@ QWidget* ParcelDialog::buildParcelData() {
   auto* superfici2 = numberField("Superfici2", parcel_.superfici2, 7, 2, "9999.99");
   auto* contador = textField("ContadorId", parcel_.contadorId);
   auto* hidrante = textField("Hidrante", parcel_.hidrante);
-  f->addRow(caption("Nº de contador/parcela", numparcela_), numparcela_);
-  f->addRow(caption("Nombre de la parcela", parcela), parcela);
-  f->addRow(caption("Superficie", superficie),
-            row({superficie, caption("Superficie 2", superfici2), superfici2}));
-  f->addRow(caption("Identificación contador", contador), contador);
-  f->addRow(caption("Hidrante", hidrante), hidrante);
+  f->addRow(captionFor("Nº de contador/parcela", numparcela_), numparcela_);
+  f->addRow(captionFor("Nombre de la parcela", parcela), parcela);
+  f->addRow(captionFor("Superficie", superficie),
+            widgetRow({superficie, captionFor("Superficie 2", superfici2), superfici2}));
+  f->addRow(captionFor("Identificación contador", contador), contador);
+  f->addRow(captionFor("Hidrante", hidrante), hidrante);
   std::vector<ui::EditField*> fields = {numparcela_, parcela, superficie, superfici2, contador, hidrante};
   for (size_t i = 0; i < 4; ++i) {
     auto* observa = textField(kObservaNames[i], parcel_.observa[i]);
-    f->addRow(i == 0 ? caption("Observaciones", observa) : new QLabel, observa);
+    f->addRow(i == 0 ? captionFor("Observaciones", observa) : new QLabel, observa);
     fields.push_back(observa);
   }
 
@@ -159,9 +140,10 @@ QWidget* ParcelDialog::buildParcelData() {
   auto* localidad = textField("LocalidadC", parcel_.localidadC);
   auto* poligono = textField("Poligono", parcel_.poligono);
   auto* parcelaCa = textField("ParcelaCa", parcel_.parcelaCa);
-  f->addRow(caption("Catastro: provincia", provincia),
-            row({provincia, caption("Municipio", localidad), localidad, caption("Polígono", poligono),
-                 poligono, caption("Parcela", parcelaCa), parcelaCa}));
+  f->addRow(
+      captionFor("Catastro: provincia", provincia),
+      widgetRow({provincia, captionFor("Municipio", localidad), localidad, captionFor("Polígono", poligono),
+                 poligono, captionFor("Parcela", parcelaCa), parcelaCa}));
   fields.insert(fields.end(), {provincia, localidad, poligono, parcelaCa});
   for (ui::EditField* field : fields) field->setEditableWhen(dataMode);
 
@@ -177,7 +159,7 @@ QWidget* ParcelDialog::buildParcelData() {
     parcel_.noRecibo = on;
     showActive();
   });
-  f->addRow(new QLabel, row({noRecibo_, inactiveLight_}));
+  f->addRow(new QLabel, widgetRow({noRecibo_, inactiveLight_}));
 
   cuenta_ = textField("Cuenta", parcel_.cuenta, "99999999999999999999");
   cuenta_->setToolTip(toQt(
@@ -185,7 +167,7 @@ QWidget* ParcelDialog::buildParcelData() {
       "generados. "));
   cuenta_->setEditableWhen([this] { return mode_ == '1' && payment_ == 2; });
   cuenta_->setCheck([this](ui::EditField&) { return checkAccount(); });
-  f->addRow(caption("Cuenta alternativa", cuenta_), cuenta_);
+  f->addRow(captionFor("Cuenta alternativa", cuenta_), cuenta_);
   return box;
 }
 
@@ -207,9 +189,9 @@ QWidget* ParcelDialog::buildHolder() {
     refreshFields();
     numSocio_->setFocus(Qt::OtherFocusReason);
   });
-  grid->addWidget(caption("Nº de socio", numSocio_), 0, 0, Qt::AlignRight);
-  grid->addWidget(row({numSocio_, assign}), 0, 1);
-  grid->addWidget(caption("Nombre", nombre_), 1, 0, Qt::AlignRight);
+  grid->addWidget(captionFor("Nº de socio", numSocio_), 0, 0, Qt::AlignRight);
+  grid->addWidget(widgetRow({numSocio_, assign}), 0, 1);
+  grid->addWidget(captionFor("Nombre", nombre_), 1, 0, Qt::AlignRight);
   grid->addWidget(nombre_, 1, 1);
   return box;
 }
@@ -236,15 +218,15 @@ QWidget* ParcelDialog::buildReadings() {
   grid->addWidget(new QLabel("Fecha"), 0, 1);
   grid->addWidget(new QLabel("Lectura"), 0, 2);
   grid->addWidget(new QLabel("Observaciones"), 0, 3);
-  grid->addWidget(caption("Última lectura", actFecha), 1, 0, Qt::AlignRight);
+  grid->addWidget(captionFor("Última lectura", actFecha), 1, 0, Qt::AlignRight);
   grid->addWidget(actFecha, 1, 1);
   grid->addWidget(actMetros, 1, 2);
   grid->addWidget(actObserva, 1, 3);
-  grid->addWidget(caption("Lectura anterior", antFecha), 2, 0, Qt::AlignRight);
+  grid->addWidget(captionFor("Lectura anterior", antFecha), 2, 0, Qt::AlignRight);
   grid->addWidget(antFecha, 2, 1);
   grid->addWidget(antMetros, 2, 2);
   grid->addWidget(antObserva, 2, 3);
-  grid->addWidget(caption("Consumo (m3)", consumo_), 3, 0, Qt::AlignRight);
+  grid->addWidget(captionFor("Consumo (m3)", consumo_), 3, 0, Qt::AlignRight);
   grid->addWidget(consumo_, 3, 2);
 
   auto* previous = new QPushButton("Modificar lectura anterior");
@@ -274,11 +256,9 @@ QWidget* ParcelDialog::buildButtons() {
   connect(acceptButton, &QPushButton::clicked, this, &ParcelDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &ParcelDialog::reject);
   auto* holder = new QWidget;
-  auto* buttons = new QHBoxLayout(holder);
+  QHBoxLayout* buttons = ui::buttonRow({acceptButton, cancelButton});
   buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->addStretch();
-  buttons->addWidget(acceptButton);
-  buttons->addWidget(cancelButton);
+  holder->setLayout(buttons);
   return holder;
 }
 

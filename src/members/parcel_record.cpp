@@ -8,6 +8,7 @@
 #include "output/number_format.h"
 #include "output/text_format.h"
 #include "ui/record_lock_idiom.h"
+#include "ui/selected_records.h"
 
 namespace canalix::members {
 namespace {
@@ -256,33 +257,16 @@ std::string bulkQuestion() {
 std::optional<int> updateSelectedParcels(ui::UiPort& ui, store::WorkArea& parcelas,
                                          const std::vector<uint32_t>& records, const BulkReadings& changes,
                                          const store::Sleeper& sleep) {
-  if (records.size() > 1 && !ui.yesNo(bulkQuestion(), kBulkTitle, ui::DefaultAnswer::kNo))
-    return std::nullopt;
-  const uint32_t standing = parcelas.RECNO();
-  ui::LockRequest request;
-  request.message = kBulkLockMessage;
-  request.sleep = sleep;
-  int written = 0;
-  for (uint32_t recno : records) {
-    parcelas.DBGOTO(recno);
-    if (parcelas.Eof()) continue;
-    const bool ok = ui::writeRecord(
-        ui, parcelas,
-        [&](store::WorkArea& a) {
-          if (changes.date) a.put("ActFecha", *changes.date);
-          // Only a parcel still without its reading takes the previous index.
-          if (changes.sameAsPrevious && a.getNumber("ActMetros") == 0) {
-            a.put("ActMetros", a.getNumber("AntMetros"));
-            a.put("Consumo", 0.0);
-          }
-          if (changes.remark) a.put("ActObserva", output::PADR(*changes.remark, 30));
-        },
-        request);
-    if (ok) ++written;
-  }
-  parcelas.DBCOMMIT();
-  parcelas.DBGOTO(standing);
-  return written;
+  const auto assign = [&](store::WorkArea& a) {
+    if (changes.date) a.put("ActFecha", *changes.date);
+    // Only a parcel still without its reading takes the previous index.
+    if (changes.sameAsPrevious && a.getNumber("ActMetros") == 0) {
+      a.put("ActMetros", a.getNumber("AntMetros"));
+      a.put("Consumo", 0.0);
+    }
+    if (changes.remark) a.put("ActObserva", output::PADR(*changes.remark, 30));
+  };
+  return ui::updateSelectedRecords(ui, parcelas, records, bulkQuestion(), {}, assign, sleep);
 }
 
 }  // namespace canalix::members

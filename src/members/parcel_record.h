@@ -18,6 +18,7 @@
 #include "members/identifiers.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
+#include "ui/selected_records.h"
 #include "ui/ui_port.h"
 
 namespace canalix::members {
@@ -32,9 +33,8 @@ inline constexpr std::string_view kConsumptionWarning = "Por favor repase lectur
 inline constexpr std::string_view kConsumptionTitle = "Aviso";
 inline constexpr std::string_view kMemberNotFound = "Socio no encontrado";
 inline constexpr std::string_view kHolderChangeTitle = "Cambio de titularidad de parcela";
-inline constexpr std::string_view kBulkTitle = "Modificar registros seleccionados";
-inline constexpr std::string_view kBulkLockMessage =
-    "No es posible modificar el registro;inténtelo más tarde, por favor.";
+using ui::kBulkLockMessage;
+using ui::kBulkTitle;
 
 // One PARCELAS record as the parcel dialog edits it (every field but Marca).
 struct Parcel {

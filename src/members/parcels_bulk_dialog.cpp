@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 
 #include "output/cp1252.h"
 #include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::members {
@@ -71,8 +71,6 @@ ParcelsBulkDialog::ParcelsBulkDialog(ui::UiPort& ui, store::WorkArea& parcelas,
   connect(dateBox_, &QCheckBox::toggled, date_, &ui::EditField::refresh);
   connect(remarkBox_, &QCheckBox::toggled, remark_, &ui::EditField::refresh);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
   auto* acceptButton = new QPushButton("Aceptar");
   auto* cancelButton = new QPushButton("Cancelar");
   acceptButton->setObjectName("bulkAccept");
@@ -80,9 +78,7 @@ ParcelsBulkDialog::ParcelsBulkDialog(ui::UiPort& ui, store::WorkArea& parcelas,
   acceptButton->setToolTip(toQt(" Grabar los cambios "));
   cancelButton->setToolTip(toQt(" Cancelar proceso "));
   acceptButton->setDefault(true);
-  buttons->addWidget(acceptButton);
-  buttons->addWidget(cancelButton);
-  layout->addLayout(buttons);
+  layout->addLayout(ui::buttonRow({acceptButton, cancelButton}));
   connect(acceptButton, &QPushButton::clicked, this, &ParcelsBulkDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &ParcelsBulkDialog::reject);
 }

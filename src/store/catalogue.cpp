@@ -563,6 +563,14 @@ const CatalogueTable* findTable(std::string_view name) {
   return nullptr;
 }
 
+const CatalogueField& catalogueField(std::string_view table, std::string_view field) {
+  const CatalogueTable* t = findTable(table);
+  if (!t) throw std::invalid_argument("tabla desconocida: " + std::string(table));
+  const int index = t->fieldIndex(field);
+  if (index < 0) throw std::invalid_argument("campo desconocido: " + std::string(table) + "." + std::string(field));
+  return t->fields[static_cast<size_t>(index)];
+}
+
 const CatalogueTable* findWorkTable(std::string_view name, WorkUse use) {
   name = withoutDbf(name);
   for (const CatalogueTable& t : kTables) {

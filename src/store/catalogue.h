@@ -71,6 +71,10 @@ std::span<const CatalogueTable> catalogue();
 // ".DBF"); null when there is none. Work tables are not found here.
 const CatalogueTable* findTable(std::string_view name);
 
+// The field `field` (any case) of the data-directory table or COMU `table`.
+// Throws std::invalid_argument when the catalogue has no such table or field.
+const CatalogueField& catalogueField(std::string_view table, std::string_view field);
+
 // The work table `name` (any case) as the operation `use` builds it; null when none.
 const CatalogueTable* findWorkTable(std::string_view name, WorkUse use);
 

@@ -12,10 +12,9 @@
 #include <string>
 
 #include "billing/receipt_record.h"
-#include "common/child_process.h"
-#include "store/creafi.h"
-#include "store/store_fixture.h"
-#include "store/table_engine.h"
+#include "common/data_dir.h"
+#include "common/record_holder.h"
+#include "common/table_reader.h"
 #include "store/table_orders.h"
 #include "ui/scripted_port.h"
 
@@ -24,14 +23,10 @@ namespace canalix::billing::testing {
 // Waits of the retries: none, so a refused lock fails at once.
 inline void noWait(std::chrono::milliseconds) {}
 
-class BillingDir : public store::testing::ScratchDir {
+class BillingDir : public canalix::testing::DataDirTest {
  protected:
   void SetUp() override {
-    ScratchDir::SetUp();
-    ws = std::make_unique<store::Workspace>(dir);
-    store::CREAFI(*ws);
-    store::INDEXAFI(*ws);
-    store::ABREFI(*ws);
+    DataDirTest::SetUp();
     setConfig([](store::WorkArea& f) {
       f.put("Contador", 2.0);
       f.put("ContadorSi", 1.0);
@@ -53,10 +48,6 @@ class BillingDir : public store::testing::ScratchDir {
     });
     member = addMember("   1", "GARCIA", "LOPEZ", "JUAN", "H", 2, "21000418450200051332");
     parcel = addParcel("00001", "   1", 2.50);
-  }
-  void TearDown() override {
-    ws.reset();
-    ScratchDir::TearDown();
   }
 
   uint32_t addMember(const std::string& numSocio, const std::string& ape1, const std::string& ape2,
@@ -92,14 +83,6 @@ class BillingDir : public store::testing::ScratchDir {
     p.DBCOMMIT();
     return p.RECNO();
   }
-  void setConfig(const std::function<void(store::WorkArea&)>& assign) {
-    store::WorkArea& f = ws->area("FRECU2");
-    f.DBGOTO(1);
-    ASSERT_TRUE(f.RLOCK());
-    assign(f);
-    f.DBRUNLOCK();
-    f.DBCOMMIT();
-  }
 
   // A new receipt of the fixture's member and parcel.
   ReceiptValues freshReceipt(int year = 2014) {
@@ -127,17 +110,9 @@ class BillingDir : public store::testing::ScratchDir {
   }
 
   // The record `recno` of `table` as another copy of the program reads it now.
-  struct Reader {
-    store::Workspace ws;
-    store::WorkArea* area;
-    Reader(const std::filesystem::path& dir, const std::string& table, uint32_t recno) : ws(dir) {
-      EXPECT_TRUE(ws.DBUSEAREA(true, table + ".DBF", table, true, true));
-      area = &ws.area(table);
-      area->DBGOTO(recno);
-    }
-    store::WorkArea* operator->() { return area; }
-  };
-  Reader read(const std::string& table, uint32_t recno) const { return Reader(dir, table, recno); }
+  canalix::testing::TableReader read(const std::string& table, uint32_t recno) const {
+    return canalix::testing::TableReader(dir, table, recno);
+  }
   uint32_t count(const std::string& table) const {
     store::Workspace other(dir);
     EXPECT_TRUE(other.DBUSEAREA(true, table + ".DBF", table, true, true));
@@ -146,22 +121,9 @@ class BillingDir : public store::testing::ScratchDir {
 
   // Another copy of the program holding record `recno` of `table` locked until told to let go.
   std::unique_ptr<canalix::testing::Child> recordHolder(const std::string& table, uint32_t recno) const {
-    auto child =
-        std::make_unique<canalix::testing::Child>([this, table, recno](canalix::testing::Child& self) {
-          store::Workspace other(dir);
-          if (!other.DBUSEAREA(true, table + ".DBF", table, true)) return 1;
-          store::WorkArea& area = other.area(table);
-          area.DBGOTO(recno);
-          if (!area.RLOCK()) return 2;
-          self.signalParent();
-          self.waitParent();
-          return 0;
-        });
-    child->waitChild();
-    return child;
+    return canalix::testing::recordHolder(dir, table, recno);
   }
 
-  std::unique_ptr<store::Workspace> ws;
   ui::ScriptedPort port;
   uint32_t member = 0;
   uint32_t parcel = 0;

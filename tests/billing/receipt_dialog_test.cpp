@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "billing/billing_fixture.h"
+#include "common/dialog_controls.h"
 #include "common/screenshot.h"
 #include "ui/qt/edit_field.h"
 #include "ui/record_lock_idiom.h"
@@ -44,9 +45,7 @@ class ReceiptDialogTest : public BillingDir {
     auto d =
         std::make_unique<ReceiptDialog>(port, *ws, isNew ? kNewReceiptTitle : kEditReceiptTitle, isNew, 2014);
     d->setLockWait(noWait);
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
   static ui::EditField* field(QWidget* d, const char* name) {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "billing/billing_fixture.h"
+#include "common/dialog_controls.h"
 #include "common/screenshot.h"
 #include "ui/qt/edit_field.h"
 
@@ -35,9 +36,7 @@ class ReceiptsBulkDialogTest : public BillingDir {
                                             "00001 03/2014 GARCIA LOPEZ JUAN 141,00"};
     auto d = std::make_unique<ReceiptsBulkDialog>(port, *ws, "2014", "", texts, records);
     d->setLockWait(noWait);
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
   static void tick(QWidget* d, const char* name) {

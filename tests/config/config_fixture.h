@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "common/child_process.h"
+#include "common/record_holder.h"
+#include "common/table_reader.h"
 #include "store/creafi.h"
 #include "store/store_fixture.h"
 #include "store/table_engine.h"
@@ -30,11 +31,8 @@ class ConfigDir : public store::testing::ScratchDir {
 
   // A field of the record as another copy of the program reads it now.
   store::Value onDisk(const std::string& field) const {
-    store::Workspace reader(dir);
-    EXPECT_TRUE(reader.DBUSEAREA(true, "FRECU2.DBF", "FRECU2", true));
-    store::WorkArea& area = reader.area("FRECU2");
-    area.DBGOTOP();
-    return area.get(field);
+    canalix::testing::TableReader reader(dir, "FRECU2");
+    return reader->get(field);
   }
   std::string textOnDisk(const std::string& field) const { return std::get<std::string>(onDisk(field)); }
   double numberOnDisk(const std::string& field) const { return std::get<double>(onDisk(field)); }
@@ -42,18 +40,7 @@ class ConfigDir : public store::testing::ScratchDir {
 
   // Another copy of the program holding the record locked until told to let go.
   std::unique_ptr<canalix::testing::Child> recordHolder() const {
-    auto child = std::make_unique<canalix::testing::Child>([this](canalix::testing::Child& self) {
-      store::Workspace other(dir);
-      if (!other.DBUSEAREA(true, "FRECU2.DBF", "FRECU2", true)) return 1;
-      store::WorkArea& area = other.area("FRECU2");
-      area.DBGOTOP();
-      if (!area.RLOCK()) return 2;
-      self.signalParent();
-      self.waitParent();
-      return 0;
-    });
-    child->waitChild();
-    return child;
+    return canalix::testing::recordHolder(dir, "FRECU2", 1);
   }
 
   std::unique_ptr<store::Workspace> ws;

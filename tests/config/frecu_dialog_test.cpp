@@ -22,7 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "common/data_dir.h"
+#include "common/dialog_controls.h"
+#include "common/key_typing.h"
+#include "common/lock_refusal.h"
 #include "common/screenshot.h"
+#include "common/table_reader.h"
 #include "config_fixture.h"
 #include "shell/main_window.h"
 #include "shell/session.h"
@@ -38,35 +43,16 @@ std::string padded(const std::string& text, size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
-// Types UTF-8 text key by key; letters beyond ASCII come as a key with its
-// text, as a Spanish keyboard sends them.
-void typeKeys(QWidget* w, const char* utf8) {
-  for (QChar ch : QString::fromUtf8(utf8)) {
-    if (ch.unicode() < 0x80) {
-      QTest::keyClick(w, static_cast<char>(ch.unicode()));
-    } else {
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-}
+using canalix::testing::control;
 
 class FrecuDialogTest : public testing::ConfigDir {
  protected:
   std::unique_ptr<FrecuDialog> open() {
     auto d = std::make_unique<FrecuDialog>(port, *ws);
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
 
-  template <typename T = QWidget>
-  static T* control(QWidget& d, const char* name) {
-    T* w = d.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   static ui::EditField* field(QWidget& d, const char* name) { return control<ui::EditField>(d, name); }
 
   // Clicks the tab of the page that holds `name`.
@@ -80,11 +66,7 @@ class FrecuDialogTest : public testing::ConfigDir {
   // Enters the field with Tab's focus (its value selected), types, leaves with Tab.
   static void typeInto(FrecuDialog& d, const char* name, const char* utf8) {
     showPageOf(d, name);
-    ui::EditField* f = field(d, name);
-    f->setFocus(Qt::TabFocusReason);
-    typeKeys(f, utf8);
-    QTest::keyClick(f, Qt::Key_Tab);
-    QApplication::processEvents();
+    canalix::testing::typeIntoField(field(d, name), utf8);
   }
 
   // Clicks the button `name`, first the tab of its page when it is on one.
@@ -316,9 +298,7 @@ TEST_F(FrecuDialogTest, ARecordHeldByAnotherCopyGivesTheTonesAndWritesNothing) {
   EXPECT_EQ(holder->wait(), 0);
   EXPECT_FALSE(d->isVisible());
   EXPECT_FALSE(d->saved());
-  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
-  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u) << port.dump();
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, ui::kLockMessage);
+  ASSERT_NO_FATAL_FAILURE(canalix::testing::expectToldRecordHeld(port));
   EXPECT_EQ(recordBytes(), before);
 }
 
@@ -362,15 +342,11 @@ TEST_F(FrecuDialogTest, ScreenshotsOfThePages) {
 
 // A data directory as start-up leaves it (every table open), with the vote
 // rule saved, a member holding 1501 m2 and the votes not yet computed.
-class FrecuVotesTest : public store::testing::ScratchDir {
+class FrecuVotesTest : public canalix::testing::DataDirTest {
  protected:
   void SetUp() override {
-    ScratchDir::SetUp();
-    ws = std::make_unique<store::Workspace>(dir);
-    store::CREAFI(*ws);
-    store::INDEXAFI(*ws);
-    store::ABREFI(*ws);
-    put("FRECU2", false, [](store::WorkArea& f) {
+    DataDirTest::SetUp();
+    setConfig([](store::WorkArea& f) {
       f.put("AutoVoto", true);
       f.put("Equim2", 1.0);
       f.put("Desde1m2", 100.0);
@@ -378,37 +354,26 @@ class FrecuVotesTest : public store::testing::ScratchDir {
       f.put("Desde2m2", 500.0);
       f.put("Votos1", 1.0);
     });
-    put("SOCIOS", true, [](store::WorkArea& s) {
+    append("SOCIOS", [](store::WorkArea& s) {
       s.put("NumSocio", std::string("   1"));
       s.put("Nombre", std::string("PEREZ"));
     });
-    put("PARCELAS", true, [](store::WorkArea& p) {
+    append("PARCELAS", [](store::WorkArea& p) {
       p.put("Numparcela", std::string("00001"));
       p.put("NumSocio", std::string("   1"));
       p.put("Superficie", 1501.0);
     });
   }
-  void TearDown() override {
-    ws.reset();
-    ScratchDir::TearDown();
-  }
-  void put(const std::string& table, bool append, const std::function<void(store::WorkArea&)>& assign) {
+  void append(const std::string& table, const std::function<void(store::WorkArea&)>& assign) {
     store::WorkArea& a = ws->area(table);
-    if (append) {
-      ASSERT_TRUE(a.DBAPPEND());
-    } else {
-      a.DBGOTOP();
-      ASSERT_TRUE(a.RLOCK());
-    }
+    ASSERT_TRUE(a.DBAPPEND());
     assign(a);
     a.DBRUNLOCK();
     a.DBCOMMIT();
   }
   std::string votes() const {
-    store::Workspace other(dir);
-    EXPECT_TRUE(other.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", true, true));
-    other.area("SOCIOS").DBGOTOP();
-    return other.area("SOCIOS").getText("Votos");
+    canalix::testing::TableReader reader(dir, "SOCIOS");
+    return reader->getText("Votos");
   }
   std::unique_ptr<FrecuDialog> open() {
     auto d = std::make_unique<FrecuDialog>(port, *ws);
@@ -423,7 +388,6 @@ class FrecuVotesTest : public store::testing::ScratchDir {
   }
 
   ui::ScriptedPort port;
-  std::unique_ptr<store::Workspace> ws;
 };
 
 TEST_F(FrecuVotesTest, TheVotesPageRecomputesEveryMembersVotesWhenAsked) {

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/dialog_controls.h"
+#include "common/key_typing.h"
+#include "common/lock_refusal.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
 #include "output/date_format.h"
@@ -20,6 +23,8 @@
 
 namespace canalix::members {
 namespace {
+
+using canalix::testing::control;
 
 const std::string kAccount = "21000418450200051332";
 
@@ -44,23 +49,11 @@ class AccountSepaDialogTest : public testing::MembersDir {
   std::unique_ptr<AccountSepaDialog> open(const std::string& account = kAccount) {
     auto d = std::make_unique<AccountSepaDialog>(port, *ws, ws->area("SOCIOS"), account);
     d->setLockSleeper([](std::chrono::milliseconds) {});
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
-  template <typename T>
-  static T* control(QWidget& d, const char* name) {
-    T* w = d.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   static void typeInto(QWidget& d, const char* name, const char* text) {
-    auto* f = control<ui::EditField>(d, name);
-    f->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(f, text);
-    QTest::keyClick(f, Qt::Key_Tab);
-    QApplication::processEvents();
+    canalix::testing::typeIntoField(control<ui::EditField>(d, name), text);
   }
   static void press(QWidget& d, const char* name) {
     QTest::mouseClick(control<QPushButton>(d, name), Qt::LeftButton);
@@ -151,9 +144,7 @@ TEST_F(AccountSepaDialogTest, ARecordHeldByAnotherCopyGivesTheTonesAndKeepsTheDi
   press(*d, "sepaAccept");
   holder->signalChild();
   EXPECT_EQ(holder->wait(), 0);
-  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
-  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u) << port.dump();
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, ui::kLockMessage);
+  ASSERT_NO_FATAL_FAILURE(canalix::testing::expectToldRecordHeld(port));
   EXPECT_FALSE(d->saved());
   EXPECT_TRUE(d->isVisible()) << "the user may try again or cancel";
   EXPECT_EQ(stored("BICBanco"), std::string(11, ' '));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/lock_refusal.h"
 #include "member_fixture.h"
 #include "output/text_format.h"
 #include "ui/record_lock_idiom.h"
@@ -166,9 +167,7 @@ TEST_F(AccountSepaTest, ARecordHeldByAnotherCopyIsNotWritten) {
   EXPECT_FALSE(saveSepaData(port, socios, d, kNoWait));
   holder->signalChild();
   EXPECT_EQ(holder->wait(), 0);
-  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
-  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u);
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, ui::kLockMessage);
+  ASSERT_NO_FATAL_FAILURE(canalix::testing::expectToldRecordHeld(port));
   auto r = reader("SOCIOS");
   ASSERT_TRUE(r.member("  12"));
   EXPECT_EQ(r.area->getText("BICBanco"), std::string(11, ' '));

@@ -19,6 +19,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/dialog_controls.h"
+#include "common/key_typing.h"
+#include "common/lock_refusal.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
 #include "members/account_sepa_dialog.h"
@@ -35,18 +38,8 @@ using output::ALLTRIM;
 
 const std::string kAccount = "21000418450200051332";
 
-// Types UTF-8 text key by key; letters beyond ASCII come as a key with its
-// text, as a Spanish keyboard sends them.
-void typeKeys(QWidget* w, const char* utf8) {
-  for (QChar ch : QString::fromUtf8(utf8)) {
-    if (ch.unicode() < 0x80) {
-      QTest::keyClick(w, static_cast<char>(ch.unicode()));
-    } else {
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-}
+using canalix::testing::control;
+using canalix::testing::typeKeys;
 
 class MemberDialogTest : public testing::MembersDir {
  protected:
@@ -63,9 +56,7 @@ class MemberDialogTest : public testing::MembersDir {
   std::unique_ptr<MemberDialog> open(bool isNew) {
     auto d = std::make_unique<MemberDialog>(port, *ws, isNew, isNew ? kNewMemberTitle : kEditMemberTitle);
     d->setLockSleeper([](std::chrono::milliseconds) {});
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
   // Member "   3" with a full record; SOCIOS stands on it.
@@ -83,19 +74,9 @@ class MemberDialogTest : public testing::MembersDir {
     });
   }
 
-  template <typename T = QWidget>
-  static T* control(QWidget& d, const char* name) {
-    T* w = d.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
   static ui::EditField* field(QWidget& d, const char* name) { return control<ui::EditField>(d, name); }
   static void typeInto(QWidget& d, const char* name, const char* utf8) {
-    ui::EditField* f = field(d, name);
-    f->setFocus(Qt::TabFocusReason);
-    typeKeys(f, utf8);
-    QTest::keyClick(f, Qt::Key_Tab);
-    QApplication::processEvents();
+    canalix::testing::typeIntoField(field(d, name), utf8);
   }
   static void click(QWidget& d, const char* name) {
     auto* b = control<QAbstractButton>(d, name);
@@ -512,9 +493,7 @@ TEST_F(MemberDialogTest, AMemberHeldByAnotherCopyGivesTheTonesAndWritesNothing) 
   click(*d, "memberAccept");
   holder->signalChild();
   EXPECT_EQ(holder->wait(), 0);
-  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
-  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u) << port.dump();
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, ui::kLockMessage);
+  ASSERT_NO_FATAL_FAILURE(canalix::testing::expectToldRecordHeld(port));
   EXPECT_FALSE(d->saved());
   EXPECT_TRUE(d->isVisible()) << "what was typed is not lost";
   EXPECT_EQ(tableBytes(), before);

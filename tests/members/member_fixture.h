@@ -11,30 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "common/child_process.h"
+#include "common/data_dir.h"
+#include "common/record_holder.h"
+#include "common/table_reader.h"
 #include "output/cp1252.h"
-#include "store/creafi.h"
-#include "store/store_fixture.h"
-#include "store/table_engine.h"
 #include "store/table_orders.h"
 #include "ui/scripted_port.h"
 
 namespace canalix::members::testing {
 
-class MembersDir : public store::testing::ScratchDir {
+class MembersDir : public canalix::testing::DataDirTest {
  protected:
-  void SetUp() override {
-    ScratchDir::SetUp();
-    ws = std::make_unique<store::Workspace>(dir);
-    store::CREAFI(*ws);
-    store::INDEXAFI(*ws);
-    store::ABREFI(*ws);
-  }
-  void TearDown() override {
-    ws.reset();
-    ScratchDir::TearDown();
-  }
-
   // Appends a member with the fields `more` puts; its record number.
   uint32_t addMember(const std::string& numSocio, const std::string& nombre, bool inactivo = false,
                      const std::function<void(store::WorkArea&)>& more = {}) {
@@ -60,14 +47,6 @@ class MembersDir : public store::testing::ScratchDir {
     p.DBCOMMIT();
     return p.RECNO();
   }
-  void setConfig(const std::function<void(store::WorkArea&)>& assign) {
-    store::WorkArea& f = ws->area("FRECU2");
-    f.DBGOTO(1);
-    ASSERT_TRUE(f.RLOCK());
-    assign(f);
-    f.DBRUNLOCK();
-    f.DBCOMMIT();
-  }
   // AutoVoto on with the bands of the examples: 1 m2 per unit, first band
   // 100 to 1000 m2 with 1 vote, one more vote per 500 m2 begun.
   void setVoteBands(double desde2m2 = 500) {
@@ -83,15 +62,8 @@ class MembersDir : public store::testing::ScratchDir {
 
   // A fresh workspace on the directory with `table` open shared, read-only,
   // as another copy of the program sees it.
-  struct Reader {
-    store::Workspace ws;
-    store::WorkArea* area;
-    Reader(const std::filesystem::path& dir, const std::string& table) : ws(dir) {
-      EXPECT_TRUE(ws.DBUSEAREA(true, table + ".DBF", table, true, true));
-      area = &ws.area(table);
-      area->DBSETORDER(0);
-      area->DBGOTOP();
-    }
+  struct Reader : canalix::testing::TableReader {
+    Reader(const std::filesystem::path& dir, const std::string& table) : TableReader(dir, table) {}
     // `field` of every live record, in record order.
     std::vector<std::string> column(const std::string& field) {
       std::vector<std::string> values;
@@ -110,25 +82,13 @@ class MembersDir : public store::testing::ScratchDir {
   // Another copy of the program holding record `recno` of `table` locked
   // until told to let go (signalChild), then waited for.
   std::unique_ptr<canalix::testing::Child> recordHolder(const std::string& table, uint32_t recno) const {
-    auto child =
-        std::make_unique<canalix::testing::Child>([this, table, recno](canalix::testing::Child& self) {
-          store::Workspace other(dir);
-          if (!other.DBUSEAREA(true, table + ".DBF", table, true)) return 1;
-          other.area(table).DBGOTO(recno);
-          if (!other.area(table).RLOCK()) return 2;
-          self.signalParent();
-          self.waitParent();
-          return 0;
-        });
-    child->waitChild();
-    return child;
+    return canalix::testing::recordHolder(dir, table, recno);
   }
 
   // UTF-8 of a table text, for comparing with literals of the tests.
   static std::string utf8(const std::string& cp1252) { return output::utf8FromCp1252(cp1252); }
 
   ui::ScriptedPort port;
-  std::unique_ptr<store::Workspace> ws;
 };
 
 }  // namespace canalix::members::testing

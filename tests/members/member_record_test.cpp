@@ -82,6 +82,22 @@ TEST_F(MemberRecordTest, NamesAndFormOfAddressAreDerivedOnSaving) {
   }
 }
 
+// Names longer than their fields are stored cut to them, and the full name
+// is made of the names as stored, never of more than the member record holds.
+TEST_F(MemberRecordTest, TheFullNameIsMadeOfTheNamesCutToTheirFields) {
+  MemberForm f = newMemberForm(*ws);
+  f.sexo = "H";
+  f.ape1 = "FERNANDEZ-VALDERRAMA";  // 20 letters: Ape1 holds 15
+  f.ape2 = "GARCIA";
+  f.nomb = "MARIA DE LOS ANGELES";  // 20 letters: Nomb holds 15
+  ASSERT_TRUE(saveMember(port, *ws, f, true, kNoWait));
+  auto r = reader("SOCIOS");
+  ASSERT_TRUE(r.member(f.numSocio));
+  EXPECT_EQ(r.area->getText("Ape1"), "FERNANDEZ-VALDE");
+  EXPECT_EQ(r.area->getText("Nomb"), "MARIA DE LOS AN");
+  EXPECT_EQ(output::RTRIM(r.area->getText("Nombre")), "FERNANDEZ-VALDE GARCIA MARIA DE LOS AN");
+}
+
 TEST_F(MemberRecordTest, VotesFollowTheBands) {
   VoteRule rule{
       .autoVoto = true, .equim2 = 1, .desde1m2 = 100, .hasta1m2 = 1000, .votos1 = 1, .desde2m2 = 500};

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/dialog_controls.h"
+#include "common/lock_refusal.h"
 #include "common/screenshot.h"
 #include "member_fixture.h"
 #include "members/notes_file.h"
@@ -30,9 +32,7 @@ class NotesDialogTest : public testing::MembersDir {
   std::unique_ptr<NotesDialog> open() {
     auto d = std::make_unique<NotesDialog>(port, *ws);
     d->setLockSleeper([](std::chrono::milliseconds) {});
-    d->show();
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    canalix::testing::showActive(*d);
     return d;
   }
   void writeFile(const std::string& bytes) { std::ofstream(dir / "12.DBI", std::ios::binary) << bytes; }
@@ -118,9 +118,7 @@ TEST_F(NotesDialogTest, AMemberHeldByAnotherCopyKeepsTheFileButNotTheFlag) {
   press(*d, "notasAccept");
   holder->signalChild();
   EXPECT_EQ(holder->wait(), 0);
-  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
-  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u) << port.dump();
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, ui::kLockMessage);
+  ASSERT_NO_FATAL_FAILURE(canalix::testing::expectToldRecordHeld(port));
   EXPECT_EQ(fileBytes(), "Nota nueva");
   EXPECT_EQ(flag(), " ");
   EXPECT_TRUE(d->isVisible()) << "Aceptar may be pressed again";

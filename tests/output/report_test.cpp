@@ -12,12 +12,16 @@
 #include <set>
 
 #include "output/date_format.h"
+#include "output/movements_report.h"
 #include "output/number_format.h"
 #include "store/store_fixture.h"
 #include "ui/scripted_port.h"
 
 namespace canalix::output {
 namespace {
+
+using testing::column;
+using testing::recordName;
 
 struct Said {
   int page;
@@ -98,32 +102,10 @@ class RecordingCanvas : public PageCanvas {
   bool open_ = false;
 };
 
-// A column of one title and one data line; the rest as declared by default.
-TRColumn column(const std::string& title, ValueProducer data, int size = 0) {
-  TRColumn c;
-  c.titles = {text(title)};
-  c.data = {std::move(data)};
-  c.size = size;
-  return c;
-}
-
 class Report : public store::testing::ScratchDir {
  protected:
   // MOV records: name "SOCIO nnn", a date changing every 7 records, an amount.
-  void makeTable(int count) {
-    store::Workspace ws(dir);
-    ws.DBCREATE("MOV.DBF", {{"Nombre", 'C', 20, 0}, {"Fecha", 'D', 8, 0}, {"Importe", 'N', 8, 2}});
-    ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", false));
-    store::WorkArea& a = ws.area("MOV");
-    for (int i = 1; i <= count; ++i) {
-      a.DBAPPEND();
-      char name[21];
-      std::snprintf(name, sizeof name, "SOCIO %03d", i);
-      a.put("Nombre", std::string(name));
-      a.put("Fecha", store::makeDate(2014, 3, 1 + (i - 1) / 7));
-      a.put("Importe", amount(i));
-    }
-  }
+  void makeTable(int count) { testing::makeMovements(dir, count, 7, 8, amount); }
 
  public:
   static double amount(int i) { return (i * 37 % 1000) / 4.0; }
@@ -133,13 +115,9 @@ class Report : public store::testing::ScratchDir {
   // A name column of `nameSize` letters (0: automatic) makes the report as wide as wanted.
   std::unique_ptr<TReport> declare(store::WorkArea& a) { return declare(a, canvas); }
   std::unique_ptr<TReport> declare(store::WorkArea& a, PageCanvas& job, int nameSize = 0) {
-    ReportHeading h;
-    h.titleLines = {text("LISTADO DE MOVIMIENTOS")};
-    h.headerLines = {text("COMUNIDAD DE REGANTES DE PRUEBA")};
-    h.documentName = "Movimientos";
-    auto report = RPTBEGIN(job, port, std::move(h));
+    auto report = RPTBEGIN(job, port, testing::movementsHeading());
     TReport* r = report.get();
-    r->footerLines = {[r] { return "Página: " + STR(r->nPage, 3); }};
+    testing::numberPages(*r);
     RPTADDCOLUMN(*r, column("Nombre", field(a, "Nombre"), nameSize));
     TRColumn& importe = RPTADDCOLUMN(*r, column("Importe", field(a, "Importe")));
     importe.pictures = {"@E 99,999.99"};
@@ -153,12 +131,6 @@ class Report : public store::testing::ScratchDir {
 };
 
 std::string money(double v) { return TRANSFORM(Number(v, 13, 2), "@E 99,999.99"); }
-
-std::string recordName(int i) {
-  char name[21];
-  std::snprintf(name, sizeof name, "SOCIO %03d", i);
-  return name;
-}
 
 // Checks every page of a run of `declare`: the header, title, column titles and
 // "Página: n" footer on each, the records from the first on in order and each
@@ -400,13 +372,9 @@ TEST_F(Report, CancelStopsAfterTheCurrentRecordWithThePagesSoFarClosed) {
     store::Workspace ws(dir);
     ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
     store::WorkArea& a = ws.area("MOV");
-    ReportHeading h;
-    h.titleLines = {text("LISTADO DE MOVIMIENTOS")};
-    h.headerLines = {text("COMUNIDAD DE REGANTES DE PRUEBA")};
-    h.documentName = "Movimientos";
-    auto report = RPTBEGIN(job, ui, std::move(h));
+    auto report = RPTBEGIN(job, ui, testing::movementsHeading());
     TReport* r = report.get();
-    r->footerLines = {[r] { return "Página: " + STR(r->nPage, 3); }};
+    testing::numberPages(*r);
     RPTADDCOLUMN(*r, column("Nombre", field(a, "Nombre")));
     TRColumn& importe = RPTADDCOLUMN(*r, column("Importe", field(a, "Importe")));
     importe.pictures = {"@E 99,999.99"};

@@ -10,17 +10,13 @@
 #include <QTemporaryDir>
 
 #include "output/page_printer_qt.h"
+#include "pdf_tools.h"
 #include "print_job.h"
 
 namespace canalix::output {
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForFinished(30000)) return {};
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
+using testing::runTool;
 
 // A listing page as the callers draw it: a title, a grey header band in a box,
 // rows with amounts aligned on their right edge, a rule and the page number.
@@ -64,12 +60,12 @@ TEST(PdfOutput, ThreePageJobReadsBackWithItsTextsOnTheirPages) {
   const QString pdf = dir.filePath("recibos.pdf");
   ASSERT_TRUE(writePdf(recorded, pdf.toStdString()));
 
-  const QString info = run("pdfinfo", {pdf});
+  const QString info = runTool("pdfinfo", {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3"))) << info.toStdString();
   EXPECT_TRUE(info.contains("A4")) << info.toStdString();
   EXPECT_TRUE(info.contains("Listado de recibos")) << "the document's title";
 
-  const QString text = run("pdftotext", {"-layout", pdf, "-"});
+  const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
   QStringList pages = text.split(QLatin1Char('\f'));
   if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
   ASSERT_EQ(pages.size(), 3) << text.toStdString();
@@ -98,7 +94,7 @@ TEST(PdfOutput, ThreePageJobReadsBackWithItsTextsOnTheirPages) {
   // Pictures of the pages for a person to look at.
   if (const QString shots = qEnvironmentVariable("CANALIX_SCREENSHOTS"); !shots.isEmpty()) {
     QDir().mkpath(shots);
-    run("pdftoppm", {"-png", "-r", "60", pdf, shots + "/print-job"});
+    runTool("pdftoppm", {"-png", "-r", "60", pdf, shots + "/print-job"});
     for (int p = 1; p <= 3; ++p)
       EXPECT_TRUE(QFile::exists(shots + QStringLiteral("/print-job-%1.png").arg(p)));
   }

@@ -18,9 +18,11 @@
 #include "common/screenshot.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
+#include "output/movements_report.h"
 #include "output/number_format.h"
 #include "output/print_job_qt.h"
 #include "output/report.h"
+#include "pdf_tools.h"
 #include "print_job.h"
 #include "store/store_fixture.h"
 #include "ui/qt/qt_port.h"
@@ -29,12 +31,9 @@
 namespace canalix::output {
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  if (!process.waitForFinished(30000)) return {};
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
+using testing::column;
+using testing::pdfPages;
+using testing::runTool;
 
 // Record i: "SOCIO nnn", a date that changes every 9 records, an amount.
 double amount(int i) { return (i * 37 % 1000) / 4.0 + (i % 7) * 100; }
@@ -45,29 +44,9 @@ std::string money(double v) {
   return s.substr(s.find_first_not_of(' '));
 }
 
-// The pages of a PDF as pdftotext -layout reads them.
-QStringList pdfPages(const QString& pdf) {
-  QStringList pages = run("pdftotext", {"-layout", pdf, "-"}).split(QLatin1Char('\f'));
-  if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-  return pages;
-}
-
 class ReportPdf : public store::testing::ScratchDir {
  protected:
-  void makeTable(int count) {
-    store::Workspace ws(dir);
-    ws.DBCREATE("MOV.DBF", {{"Nombre", 'C', 20, 0}, {"Fecha", 'D', 8, 0}, {"Importe", 'N', 9, 2}});
-    ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", false));
-    store::WorkArea& a = ws.area("MOV");
-    for (int i = 1; i <= count; ++i) {
-      a.DBAPPEND();
-      char name[21];
-      std::snprintf(name, sizeof name, "SOCIO %03d", i);
-      a.put("Nombre", std::string(name));
-      a.put("Fecha", store::makeDate(2014, 3, dayOf(i)));
-      a.put("Importe", amount(i));
-    }
-  }
+  void makeTable(int count) { testing::makeMovements(dir, count, 9, 9, amount); }
 
   // The listing of movements grouped by day, written to `pdf` through `ui`.
   PdfJobResult writeListing(ui::UiPort& ui, const QString& pdf) {
@@ -77,27 +56,14 @@ class ReportPdf : public store::testing::ScratchDir {
     return printJobToPdf(
         ui, "Movimientos",
         [&](PageCanvas& job) {
-          ReportHeading h;
-          h.headerLines = {text("COMUNIDAD DE REGANTES DE PRUEBA")};
-          h.titleLines = {text("LISTADO DE MOVIMIENTOS")};
-          h.documentName = "Movimientos";
-          auto report = RPTBEGIN(job, ui, std::move(h));
+          auto report = RPTBEGIN(job, ui, testing::movementsHeading());
           TReport* r = report.get();
-          r->footerLines = {[r] { return "Página: " + STR(r->nPage, 3); }};
-          TRColumn nombre;
-          nombre.titles = {text("Nombre")};
-          nombre.data = {field(a, "Nombre")};
-          RPTADDCOLUMN(*r, std::move(nombre));
-          TRColumn fecha;
-          fecha.titles = {text("Fecha")};
-          fecha.data = {field(a, "Fecha")};
-          RPTADDCOLUMN(*r, std::move(fecha));
-          TRColumn importe;
-          importe.titles = {text("Importe")};
-          importe.data = {field(a, "Importe")};
+          testing::numberPages(*r);
+          RPTADDCOLUMN(*r, column("Nombre", field(a, "Nombre")));
+          RPTADDCOLUMN(*r, column("Fecha", field(a, "Fecha")));
+          TRColumn& importe = RPTADDCOLUMN(*r, column("Importe", field(a, "Importe")));
           importe.pictures = {"@E 999,999.99"};
           importe.total = true;
-          RPTADDCOLUMN(*r, std::move(importe));
           TRGroup byDay;
           byDay.expression = field(a, "Fecha");
           TRGroup& day = RPTADDGROUP(*r, std::move(byDay));
@@ -168,12 +134,12 @@ TEST_F(ReportPdf, EveryPageHasItsHeadingsAndTotalsAndEveryRecordIsPrintedOnce) {
   double sum = 0;
   for (int i = 1; i <= kRecords; ++i) sum += amount(i);
   EXPECT_TRUE(pages.last().contains(QString::fromStdString(money(sum)))) << "the grand total";
-  EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QStringLiteral("Movimientos")));
+  EXPECT_TRUE(runTool("pdfinfo", {pdf}).contains(QStringLiteral("Movimientos")));
   if (const QString shots = qEnvironmentVariable("CANALIX_SCREENSHOTS"); !shots.isEmpty()) {
     QDir().mkpath(shots);
     QFile::remove(shots + "/listado.pdf");
     QFile::copy(pdf, shots + "/listado.pdf");
-    run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "2", pdf, shots + "/listado"});
+    runTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "2", pdf, shots + "/listado"});
   }
 }
 

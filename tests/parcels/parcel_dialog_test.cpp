@@ -18,6 +18,8 @@
 #include <memory>
 
 #include "common/child_process.h"
+#include "common/dialog_controls.h"
+#include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "members/demo_community.h"
 #include "members/parcel_provisional_dialog.h"
@@ -29,6 +31,8 @@
 namespace canalix::members {
 namespace {
 
+using canalix::testing::showActive;
+
 using ui::CallKind;
 using ui::EditField;
 
@@ -39,19 +43,10 @@ T* find(QWidget& dialog, const char* name) {
   return w;
 }
 
-void show(QDialog& dialog) {
-  dialog.show();
-  dialog.activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-}
-
 // Enters the field as Tab would, types `text` over its value and leaves it
 // with Tab; the field's check runs once the focus has settled.
 void typeInto(EditField* field, const QString& text) {
-  field->setFocus(Qt::TabFocusReason);
-  QTest::keyClicks(field, text);
-  QTest::keyClick(field, Qt::Key_Tab);
-  QApplication::processEvents();
+  canalix::testing::typeIntoField(field, text.toUtf8().constData());
 }
 
 void click(QWidget& dialog, const char* button) {
@@ -97,7 +92,7 @@ class ParcelDialogTest : public testing::ParcelsDir {
   std::unique_ptr<ParcelDialog> open(char mode, bool isNew) {
     auto d = std::make_unique<ParcelDialog>(port, *ws, mode, isNew);
     d->setLockWait([](auto) {});
-    show(*d);
+    showActive(*d);
     return d;
   }
 
@@ -438,7 +433,7 @@ TEST_F(ParcelDialogTest, BulkDialogSetsTheTickedChangesAfterAsking) {
   parcelas.DBGOTO(parcel1);
   const std::vector<std::string> texts = {"10002  RUIZ PEREZ ANA", "10003  RUIZ PEREZ ANA"};
   ParcelsBulkDialog d(port, parcelas, texts, {zero, read900});
-  show(d);
+  showActive(d);
   EXPECT_EQ(d.windowTitle(), "Modificar lecturas de parcelas seleccionadas");
   EXPECT_EQ(find<QLabel>(d, "bulkCount")->text(), "2 parcelas seleccionadas");
   EXPECT_EQ(find<QLabel>(d, "bulkSameText")->text(), "misma lectura anterior");
@@ -484,7 +479,7 @@ TEST_F(ParcelDialogTest, BulkDialogCancelarWritesNothing) {
   const uint32_t zero = addParcel("10002", "   1", 0, 845);
   const std::string parcels = fileBytes(dir / "PARCELAS.DBF");
   ParcelsBulkDialog d(port, ws->area("PARCELAS"), {"a", "b"}, {parcel1, zero});
-  show(d);
+  showActive(d);
   QTest::mouseClick(find<QCheckBox>(d, "bulkSame"), Qt::LeftButton, {}, QPoint(5, 5));
   click(d, "bulkCancel");
   EXPECT_FALSE(d.isVisible());
@@ -517,7 +512,7 @@ TEST_F(ParcelDialogOverDemoTest, AcceptingAnUntouchedParcelWritesItUnchanged) {
       parcelas.DBGOTO(recno);
       const std::string before = fileBytes(dir / "PARCELAS.DBF");
       ParcelDialog d(port, *ws, mode, false);
-      show(d);
+      showActive(d);
       click(d, "parcelAccept");
       ASSERT_TRUE(d.saved()) << port.dump();
       EXPECT_EQ(fileBytes(dir / "PARCELAS.DBF"), before);
@@ -535,12 +530,12 @@ TEST_F(ParcelDialogOverDemoTest, Screenshots) {
   ASSERT_NE(debit, 0u);
   parcelas.DBGOTO(debit);
   ParcelDialog data(port, *ws, '1', false);
-  show(data);
+  showActive(data);
   EXPECT_FALSE(find(data, "Cuenta")->isReadOnly());
   canalix::testing::saveScreenshot(data, "parcel_dialog_demo_mode1");
   data.reject();
   ParcelDialog reading(port, *ws, '2', false);
-  show(reading);
+  showActive(reading);
   canalix::testing::saveScreenshot(reading, "parcel_dialog_demo_mode2");
   reading.reject();
 }

@@ -9,30 +9,18 @@
 #include <memory>
 #include <string>
 
-#include "store/creafi.h"
-#include "store/store_fixture.h"
-#include "store/table_engine.h"
+#include "common/data_dir.h"
+#include "common/table_reader.h"
 #include "store/table_orders.h"
 #include "ui/scripted_port.h"
 
 namespace canalix::members::testing {
 
-class ParcelsDir : public store::testing::ScratchDir {
+class ParcelsDir : public canalix::testing::DataDirTest {
  protected:
-  void SetUp() override {
-    ScratchDir::SetUp();
-    ws = std::make_unique<store::Workspace>(dir);
-    store::CREAFI(*ws);
-    store::INDEXAFI(*ws);
-    store::ABREFI(*ws);
-  }
-  void TearDown() override {
-    ws.reset();
-    ScratchDir::TearDown();
-  }
-
   // Appends a member; its record number.
-  uint32_t addMember(const std::string& numSocio, const std::string& nombre, int pago = 1, bool inactivo = false) {
+  uint32_t addMember(const std::string& numSocio, const std::string& nombre, int pago = 1,
+                     bool inactivo = false) {
     store::WorkArea& s = ws->area("SOCIOS");
     EXPECT_TRUE(s.DBAPPEND());
     s.put("NumSocio", numSocio);
@@ -44,8 +32,8 @@ class ParcelsDir : public store::testing::ScratchDir {
     return s.RECNO();
   }
   // Appends a parcel; its record number.
-  uint32_t addParcel(const std::string& numparcela, const std::string& numSocio, double act = 0, double ant = 0,
-                     bool noRecibo = false) {
+  uint32_t addParcel(const std::string& numparcela, const std::string& numSocio, double act = 0,
+                     double ant = 0, bool noRecibo = false) {
     store::WorkArea& p = ws->area("PARCELAS");
     EXPECT_TRUE(p.DBAPPEND());
     p.put("Numparcela", numparcela);
@@ -58,31 +46,11 @@ class ParcelsDir : public store::testing::ScratchDir {
     p.DBCOMMIT();
     return p.RECNO();
   }
-  // Sets fields of the configuration record.
-  void setConfig(const std::function<void(store::WorkArea&)>& assign) {
-    store::WorkArea& f = ws->area("FRECU2");
-    f.DBGOTO(1);
-    ASSERT_TRUE(f.RLOCK());
-    assign(f);
-    f.DBRUNLOCK();
-    f.DBCOMMIT();
+  // The record `recno` of `table` as another copy of the program reads it now.
+  canalix::testing::TableReader read(const std::string& table, uint32_t recno) const {
+    return canalix::testing::TableReader(dir, table, recno);
   }
 
-  // A fresh workspace on the directory with `table` open shared and standing
-  // on record `recno`, for reading what was written.
-  struct Reader {
-    store::Workspace ws;
-    store::WorkArea* area;
-    Reader(const std::filesystem::path& dir, const std::string& table, uint32_t recno) : ws(dir) {
-      EXPECT_TRUE(ws.DBUSEAREA(true, table + ".DBF", table, true, true));
-      area = &ws.area(table);
-      area->DBGOTO(recno);
-    }
-    store::WorkArea* operator->() { return area; }
-  };
-  Reader read(const std::string& table, uint32_t recno) const { return Reader(dir, table, recno); }
-
-  std::unique_ptr<store::Workspace> ws;
   ui::ScriptedPort port;
 };
 

@@ -7,6 +7,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,17 @@ TEST(Catalogue, LookupIgnoresCaseAndExtension) {
   EXPECT_EQ(parcelas->fieldIndex("NUMPARCELA"), 5);
   EXPECT_EQ(parcelas->fieldIndex("numsocio"), 0);
   EXPECT_EQ(parcelas->fieldIndex("Nosuch"), -1);
+}
+
+TEST(Catalogue, AFieldOfATableIsFoundInAnyCaseOrRefused) {
+  const CatalogueField& nomb = catalogueField("socios", "NOMB");
+  EXPECT_EQ(nomb.name, "Nomb");
+  EXPECT_EQ(nomb.type, 'C');
+  EXPECT_EQ(nomb.width, 15);
+  EXPECT_EQ(catalogueField("RECIBOS.DBF", "itotal").decimals, 2);
+  EXPECT_THROW(catalogueField("SOCIOS", "Nosuch"), std::invalid_argument);
+  EXPECT_THROW(catalogueField("NOSUCH", "Nomb"), std::invalid_argument);
+  EXPECT_THROW(catalogueField("HACIDIS", "Importe"), std::invalid_argument) << "not a data-directory table";
 }
 
 TEST(Catalogue, StructureKeepsTheCatalogueSpelling) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/key_typing.h"
 #include "members/bank_codes.h"
 #include "output/date_format.h"
 #include "ui/scripted_port.h"
@@ -19,20 +20,9 @@
 namespace canalix::ui {
 namespace {
 
-std::string shown(const EditField* f) { return f->text().toStdString(); }
+using canalix::testing::typeKeys;
 
-// Types UTF-8 text key by key; letters beyond ASCII come as a key with its text,
-// as a Spanish keyboard sends ñ.
-void typeInto(QWidget* w, const char* utf8) {
-  for (QChar ch : QString::fromUtf8(utf8)) {
-    if (ch.unicode() < 0x80) {
-      QTest::keyClick(w, static_cast<char>(ch.unicode()));
-    } else {
-      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-  }
-}
+std::string shown(const EditField* f) { return f->text().toStdString(); }
 
 // A window of three edit fields and a button, active, the focus in `first`.
 struct Form {
@@ -60,7 +50,7 @@ struct Form {
     first->setFocus(Qt::TabFocusReason);
   }
 
-  void type(const char* utf8) { typeInto(first, utf8); }
+  void type(const char* utf8) { typeKeys(first, utf8); }
   void leave() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QApplication::processEvents();
@@ -343,12 +333,12 @@ struct AccountDialog {
 
 TEST(EditFieldDialog, EnterReachesTheDefaultButtonOnlyWhenAccepted) {
   AccountDialog d;
-  typeInto(d.field, "21000418460200051332");
+  typeKeys(d.field, "21000418460200051332");
   QTest::keyClick(d.field, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_TRUE(d.dialog.isVisible());
   EXPECT_EQ(d.port.calls().size(), 1u);
-  typeInto(d.field, "21000418450200051332");
+  typeKeys(d.field, "21000418450200051332");
   QTest::keyClick(d.field, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
@@ -357,7 +347,7 @@ TEST(EditFieldDialog, EnterReachesTheDefaultButtonOnlyWhenAccepted) {
 
 TEST(EditFieldDialog, EscapeClosesWithoutChecking) {
   AccountDialog d;
-  typeInto(d.field, "123");
+  typeKeys(d.field, "123");
   QTest::keyClick(d.field, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(d.dialog.result(), QDialog::Rejected);

@@ -1,0 +1,35 @@
+// The small layout pieces every record dialog builds its pages from: a form
+// with right-aligned captions, a row of widgets, a caption tied to its field,
+// the closing row of buttons, and the key a dialog files its controls under.
+#pragma once
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QWidget>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "store/names.h"
+
+namespace canalix::ui {
+
+// A form whose captions stand right-aligned before their fields, the fields
+// at their own width (not stretched to the dialog's).
+QFormLayout* rightAlignedForm();
+
+// The widgets side by side, left-aligned, in a holder without margins.
+QWidget* widgetRow(std::initializer_list<QWidget*> widgets);
+
+// A caption showing `utf8` whose mnemonic focuses `buddy`.
+QLabel* captionFor(std::string_view utf8, QWidget* buddy);
+
+// The dialog's closing buttons, in the order given, pushed to the right edge.
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
+
+// The key a control named `name` is filed under: upper case, so that every
+// spelling of a field name finds the same control.
+inline std::string controlKey(std::string_view name) { return store::upperAscii(std::string(name)); }
+
+}  // namespace canalix::ui
