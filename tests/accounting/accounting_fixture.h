@@ -10,27 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "store/creafi.h"
-#include "store/store_fixture.h"
+#include "common/data_dir.h"
 #include "store/table_engine.h"
-#include "store/table_orders.h"
 #include "ui/scripted_port.h"
 
 namespace canalix::accounting::testing {
 
-class AccountingDir : public store::testing::ScratchDir {
+class AccountingDir : public canalix::testing::DataDirTest {
  protected:
-  void SetUp() override {
-    ScratchDir::SetUp();
-    ws = std::make_unique<store::Workspace>(dir);
-    store::CREAFI(*ws);
-    store::INDEXAFI(*ws);
-    store::ABREFI(*ws);
-  }
-  void TearDown() override {
-    ws.reset();
-    ScratchDir::TearDown();
-  }
 
   // Appends a record to `table` with the fields `assign` puts; its number.
   uint32_t add(const std::string& table, const std::function<void(store::WorkArea&)>& assign) {
@@ -62,7 +49,6 @@ class AccountingDir : public store::testing::ScratchDir {
     return other.area(table).DELETED();
   }
 
-  std::unique_ptr<store::Workspace> ws;
   ui::ScriptedPort port;
 };
 
