@@ -9,6 +9,7 @@
 
 #include "cli/bank_verbs.h"
 #include "cli/cli_verbs.h"
+#include "cli/print_verbs.h"
 #include "store/engine_error.h"
 
 namespace {
@@ -34,6 +35,8 @@ constexpr Verb kVerbs[] = {
      canalix::cli::dniVerb},
     {"creditor-id", "creditor-id CODIGO NIF   identificador SEPA del acreedor (35 caracteres)",
      canalix::cli::creditorIdVerb},
+    {"print-map", "print-map DIRECTORIO PDF escribe en el PDF el mapa de opciones de CANALIX",
+     canalix::cli::printMapVerb},
 };
 
 int usage() {

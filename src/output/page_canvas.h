@@ -62,11 +62,18 @@ class PageCanvas {
 
   // The height in device pixels of a character of `font` (the device default font when null).
   int fontHeight(const PrintFont* font) const;
+  // The height in device pixels a line of text in `font` takes as drawn, from
+  // the top of its accents to the foot of its descenders (what the letter "B"
+  // measures on a printer). Devices that cannot measure take fontHeight.
+  virtual int lineHeight(const PrintFont* font) const { return fontHeight(font); }
   // The width in device pixels of `text` in `font`. This estimate (an average
   // letter of 0.55 times the height) serves devices that cannot measure;
   // printers measure with the font itself.
   virtual int textWidth(std::string_view text, const PrintFont* font) const;
 
+  // The sheet size in tenths of a millimetre, width by length (2100 x 2970 is
+  // A4), for the pages still to come; a device of one size keeps it.
+  virtual void SetSize(int /*widthTenthsMm*/, int /*lengthTenthsMm*/) {}
   // Turns a device in portrait to landscape before the first page is drawn;
   // false when this device cannot turn.
   virtual bool switchToLandscape() { return false; }

@@ -294,7 +294,7 @@ bool TPrinter::PRINTBEGIN(const std::string& document, bool askUser, bool previe
   device_ = std::make_unique<Device>();
   orientation_ = settings().orientation;
 
-  if (printersInstalled()) {
+  if (!(preview_ && virtualDevice_) && printersInstalled()) {
     device_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const QString chosen = toQt(printer);
     device_->printer->setPrinterName(
@@ -416,12 +416,19 @@ void TPrinter::finishPage() {
   }
 }
 
-int TPrinter::textWidth(std::string_view text, const PrintFont* font) const {
+QFontMetricsF TPrinter::metrics(const PrintFont* font) const {
   const PrintFont deviceDefault;
   const QFont qfont = deviceFont(font ? *font : deviceDefault, geometry_.logPixelY);
   const QPaintDevice* device = device_->pageOpen ? device_->painter.device() : nullptr;
-  const QFontMetricsF metrics = device ? QFontMetricsF(qfont, device) : QFontMetricsF(qfont);
-  return int(std::ceil(metrics.horizontalAdvance(toQt(text))));
+  return device ? QFontMetricsF(qfont, device) : QFontMetricsF(qfont);
+}
+
+int TPrinter::textWidth(std::string_view text, const PrintFont* font) const {
+  return int(std::ceil(metrics(font).horizontalAdvance(toQt(text))));
+}
+
+int TPrinter::lineHeight(const PrintFont* font) const {
+  return std::max(fontHeight(font), int(std::ceil(metrics(font).height())));
 }
 
 QPainter* TPrinter::painter() {
@@ -442,7 +449,9 @@ void TPrinter::Say(int row, int col, std::string_view text, const PrintFont* fon
   p->setPen(toColour(colour));
   const QString shown = toQt(text);
   const QFontMetricsF metrics(qfont, p->device());
-  const int height = fontHeightPixels(f.points, geometry_.logPixelY);
+  // The cell is as high as the text drawn in it, descenders included.
+  const int height =
+      std::max(fontHeightPixels(f.points, geometry_.logPixelY), int(std::ceil(metrics.height())));
   QRectF cell;
   int flags = Qt::AlignTop | Qt::TextSingleLine;
   if (width > 0) {
@@ -451,8 +460,7 @@ void TPrinter::Say(int row, int col, std::string_view text, const PrintFont* fon
     p->setClipRect(cell, Qt::IntersectClip);
   } else {
     const int textWidth = int(std::ceil(metrics.horizontalAdvance(shown)));
-    cell = QRectF(alignedColumn(col, textWidth, align), row, textWidth,
-                  std::max<qreal>(height, metrics.height()));
+    cell = QRectF(alignedColumn(col, textWidth, align), row, textWidth, height);
     flags |= Qt::AlignLeft | Qt::TextDontClip;
   }
   if (bkMode == kOpaque) p->fillRect(cell, Qt::white);

@@ -20,6 +20,7 @@
 
 #include "output/page_canvas.h"
 
+class QFontMetricsF;
 class QPainter;
 class QPicture;
 class QPrinter;
@@ -114,7 +115,7 @@ class TPrinter : public PageCanvas {
   bool PRINTBEGIN(const std::string& document, bool askUser = false, bool preview = false,
                   const std::string& printer = {}, bool modal = false, bool selection = false);
   // The sheet size in tenths of a millimetre, width by length (2100 x 2970 is A4).
-  void SetSize(int widthTenthsMm, int lengthTenthsMm);
+  void SetSize(int widthTenthsMm, int lengthTenthsMm) override;
   void SetLandscape();
   void SetPortrait();
   // SetLandscape for a job that has drawn nothing yet.
@@ -122,6 +123,7 @@ class TPrinter : public PageCanvas {
 
   // Measured with the font itself, as Say draws it.
   int textWidth(std::string_view text, const PrintFont* font) const override;
+  int lineHeight(const PrintFont* font) const override;
   void StartPage() override;
   void EndPage() override;
   void Say(int row, int col, std::string_view text, const PrintFont* font = nullptr, int width = 0,
@@ -139,6 +141,10 @@ class TPrinter : public PageCanvas {
   void setPreviewSink(PreviewSink sink) { previewSink_ = std::move(sink); }
   // Tests and the command line: record on this geometry instead of the printer's.
   void useGeometry(const PageGeometry& geometry);
+  // A preview job begun after this records on the virtual device (page_geometry.h)
+  // even when a printer is installed, so that what is written to a PDF does not
+  // depend on the printer of the machine. Sheet size and orientation still apply.
+  void useVirtualDevice() { virtualDevice_ = true; }
 
   const PageGeometry& geometry() const override { return geometry_; }
   const std::string& documentName() const { return documentName_; }
@@ -151,6 +157,7 @@ class TPrinter : public PageCanvas {
   struct Device;
 
   QPainter* painter();  // the open page's painter; null when nothing may be drawn
+  QFontMetricsF metrics(const PrintFont* font) const;
   void readGeometry();
   void finishPage();
 
@@ -168,6 +175,7 @@ class TPrinter : public PageCanvas {
   int widthTenthsMm_ = kA4WidthTenthsMm;
   int lengthTenthsMm_ = kA4LengthTenthsMm;
   bool fixedGeometry_ = false;
+  bool virtualDevice_ = false;
   PageGeometry geometry_;
   RecordedJob recorded_;
 };

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -289,7 +290,12 @@ void PreviewWindow::buildActions() {
   bar->addWidget(factors_);
   bar->addAction(onBar[8]);
   bar->addSeparator();
-  for (int i : {0, 1, 2}) bar->addAction(onBar[size_t(i)]);
+  // Print, PDF and exit are what a user comes for: named beside their pictures.
+  for (int i : {0, 1, 2}) {
+    bar->addAction(onBar[size_t(i)]);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(onBar[size_t(i)])))
+      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  }
   bar->addSeparator();
   indicator_ = new QLabel;
   indicator_->setContentsMargins(12, 0, 12, 0);
@@ -406,6 +412,11 @@ void PreviewWindow::updateView() {
     view_->resize(std::max(content.width(), scroll_->viewport()->width()),
                   std::max(content.height(), scroll_->viewport()->height()));
   }
+  // A zoomed page scrolls in 20 x factor steps each way.
+  for (QScrollBar* bar : {scroll_->horizontalScrollBar(), scroll_->verticalScrollBar()}) {
+    const int steps = 20 * factor_;
+    bar->setSingleStep(std::max(1, (bar->maximum() - bar->minimum() + bar->pageStep()) / steps));
+  }
   view_->update();
   indicator_->setText(pageIndicator());
   factors_->setCurrentIndex(factor_ - 1);
@@ -511,10 +522,21 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
   }
-  if (event->type() == QEvent::Wheel && !zoomed_) {
-    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-    if (delta > 0) previousPage();
-    if (delta < 0) nextPage();
+  if (event->type() == QEvent::Wheel) {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const int delta = wheel->angleDelta().y();
+    if (delta == 0) return false;
+    // Control and the wheel zoom, as in other programs' previews.
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      if (delta > 0) setFactor(zoomed_ ? std::min(kMaxFactor, factor_ + 1) : 2);
+      if (delta < 0 && zoomed_) factor_ > 2 ? setFactor(factor_ - 1) : unzoom();
+      return true;
+    }
+    if (zoomed_) return false;  // scrolls
+    // With the wheel button held the wheel goes to the first or the last page.
+    const bool held = wheel->buttons() & Qt::MiddleButton;
+    if (delta > 0) held ? firstPage() : previousPage();
+    if (delta < 0) held ? lastPage() : nextPage();
     return true;
   }
   return QMainWindow::eventFilter(watched, event);

@@ -24,6 +24,11 @@ Align alignOf(const std::string& name, Align otherwise) {
   return otherwise;
 }
 
+// A column has room on the page: an automatic one whose first value and title
+// are empty, or one wholly beyond a cut report's edge, has none, and what it
+// would draw is cut away.
+bool shown(const TRColumn& c) { return c.width > 0; }
+
 int sayAlign(Align a) { return a == Align::kLeft ? 0 : a == Align::kRight ? 1 : 2; }
 
 // Characters of a UTF-8 text.
@@ -103,7 +108,7 @@ struct TReport::Layout {
   // Measures and column widths on the device as it is now; the report's width.
   int measure() {
     const PrintFont* font1 = font(1);
-    std = job.fontHeight(font1);
+    std = job.lineHeight(font1);
     sep = job.textWidth("B", font1);
     marginX = int(0.2 * job.nLogPixelX());
     marginTop = marginBottom = int(0.2 * job.nLogPixelY());
@@ -145,9 +150,10 @@ struct TReport::Layout {
     return &r.fonts.at(size_t(std::clamp(index, 1, int(r.fonts.size())) - 1));
   }
   int colour(int fontIndex) const {
-    return fontIndex >= 1 && size_t(fontIndex) <= r.colours.size() ? r.colours[size_t(fontIndex) - 1] : kBlack;
+    return fontIndex >= 1 && size_t(fontIndex) <= r.colours.size() ? r.colours[size_t(fontIndex) - 1]
+                                                                   : kBlack;
   }
-  int height(int fontIndex) const { return job.fontHeight(font(fontIndex)); }
+  int height(int fontIndex) const { return job.lineHeight(font(fontIndex)); }
 
   int blockHeight(const std::vector<TextProducer>& lines) const {
     if (lines.empty() || lines.front()().empty()) return 0;
@@ -164,14 +170,18 @@ struct TReport::Layout {
     return top;
   }
 
-  // A rule across the report taking `ruleHeight`, single or double.
+  // A rule across the report taking `ruleHeight`, single or double, drawn with
+  // the first pen at the device's resolution (rounded, not cut: a pen of one
+  // point is 8.33 pixels at 600 dpi and must not print as a hairline).
   void rule(bool twice) {
     const int top = row;
+    const PrintPen pen{std::max(1, int(std::lround(r.pens.front().width * job.nLogPixelY() / 72.0)))};
     auto across = [&](int y) {
       for (const auto& c : r.columns) {
+        if (!shown(*c)) continue;
         const int from = r.cellView_ ? c->left - sep / 2 : c->left;
         const int to = r.cellView_ ? c->left + c->width + sep / 2 : c->left + c->width;
-        job.Line(y, from, y, to);
+        job.Line(y, from, y, to, &pen);
       }
     };
     if (twice) {
@@ -185,8 +195,9 @@ struct TReport::Layout {
 
   void gridRules(int top, int h) {
     for (const auto& c : r.columns) {
-      if (!c->grid) continue;
-      const PrintPen pen{std::max(1, int(r.pens.at(size_t(std::max(1, c->pen)) - 1).width * job.nLogPixelX() / 72))};
+      if (!c->grid || !shown(*c)) continue;
+      const PrintPen pen{
+          std::max(1, int(r.pens.at(size_t(std::max(1, c->pen)) - 1).width * job.nLogPixelX() / 72))};
       job.Line(top, c->left - sep / 2, top + h, c->left - sep / 2, &pen);
       job.Line(top, c->left + c->width + sep / 2, top + h, c->left + c->width + sep / 2, &pen);
     }
@@ -203,8 +214,9 @@ struct TReport::Layout {
     for (const auto& c : r.columns) titleLines = std::max(titleLines, c->titles.size());
     for (size_t i = 0; i < titleLines; ++i) {
       for (const auto& c : r.columns)
-        if (i < c->titles.size())
-          job.Say(row, c->left, c->titles[i](), font(1), c->width, colour(1), kTransparent, sayAlign(c->align));
+        if (i < c->titles.size() && shown(*c))
+          job.Say(row, c->left, c->titles[i](), font(1), c->width, colour(1), kTransparent,
+                  sayAlign(c->align));
       row += std;
     }
     rule(true);
@@ -220,9 +232,9 @@ struct TReport::Layout {
   void drawTotals(int fontIndex, const std::function<double(size_t)>& valueOf) {
     for (size_t i = 0; i < r.columns.size(); ++i) {
       const TRColumn& c = *r.columns[i];
-      if (!c.total) continue;
-      job.Say(row, c.left, totalText(c, i, valueOf(i)), font(fontIndex), c.width, colour(fontIndex), kTransparent,
-              sayAlign(c.align));
+      if (!c.total || !shown(c)) continue;
+      job.Say(row, c.left, totalText(c, i, valueOf(i)), font(fontIndex), c.width, colour(fontIndex),
+              kTransparent, sayAlign(c.align));
     }
   }
 
@@ -266,6 +278,10 @@ struct TReport::Layout {
   void startGroup(TRGroup& g) {
     const std::string header = g.header ? g.header() : std::string();
     if (header.empty()) return;
+    // A header goes to the next page with its group's first line rather than
+    // stand alone at the foot of this one.
+    const int firstLine = lineHeights.empty() ? 0 : lineHeights.front();
+    if (!firstOnPage && row + height(g.font) + firstLine > bottomRow) endPage(false);
     job.Say(row, left, header, font(g.font), 0, colour(g.font), kTransparent, 0);
     row += height(g.font);
   }
@@ -281,8 +297,9 @@ struct TReport::Layout {
         TRColumn& c = *r.columns[i];
         if (line >= c.data.size()) continue;
         const CellValue v = c.data[line]();
-        job.Say(row, c.left, utf8FromCp1252(formatted(v, pictureOf(c, line))), font(c.dataFont), c.width,
-                colour(c.dataFont), kTransparent, sayAlign(c.align));
+        if (shown(c))
+          job.Say(row, c.left, utf8FromCp1252(formatted(v, pictureOf(c, line))), font(c.dataFont), c.width,
+                  colour(c.dataFont), kTransparent, sayAlign(c.align));
         const auto* n = std::get_if<Number>(&v);
         if (!c.total || !n || (c.totalCondition && !c.totalCondition())) continue;
         c.runningTotal += n->value;
@@ -319,18 +336,23 @@ bool TReport::Activate(store::WorkArea& area, const std::function<bool()>& forCo
   if (reportWidth > l.usableWidth() && !job_.geometry().landscape() && job_.switchToLandscape())
     reportWidth = l.measure();
   if (reportWidth > l.usableWidth()) {
-    if (!ui_.yesNo("El listado es más ancho que la página.\r\n¿Desea imprimirlo cortado por el borde derecho?", {},
-                   ui::DefaultAnswer::kNo))
+    if (!ui_.yesNo(
+            "El listado es más ancho que la página.\r\n¿Desea imprimirlo cortado por el borde derecho?", {},
+            ui::DefaultAnswer::kNo))
       return false;
     reportWidth = l.usableWidth();
   }
   const int usable = l.usableWidth();
   l.width = reportWidth;
   l.left = l.marginX + std::max(0, (usable - reportWidth) / 2);
+  // A report cut at the right margin cuts the columns there; those wholly
+  // beyond it are not drawn at all.
+  const int rightEdge = l.marginX + usable;
   int x = l.left;
   for (auto& c : columns) {
     c->left = x;
     x += c->width + l.sep;
+    c->width = std::clamp(rightEdge - c->left, 0, c->width);
   }
 
   for (auto& g : groups) g->totals.assign(columns.size(), 0.0);

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "output/print_job_qt.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
 #include "shell/main_window.h"
+#include "shell/options_map.h"
 #include "shell/salida.h"
 #include "shell/session.h"
 #include "shell/startup.h"
@@ -57,9 +59,11 @@ StartupSteps startupSteps(const Session& session) {
 // The screens of the main window that work on the program's tables.
 MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store::Workspace& ws,
                                   store::DataDirLock& lock) {
-  return {{Command::kReorganizar, [&session, &ui, &ws, &lock](QWidget* window) {
+  return {{Command::kReorganizar,
+           [&session, &ui, &ws, &lock](QWidget* window) {
              INDICES(window, ui, ws, lock, false, session.communityTitle);
-           }}};
+           }},
+          {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }}};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <numeric>
+#include <set>
 
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -26,11 +27,19 @@ struct Said {
 };
 
 // A device of 100 pixels per inch on an A4 sheet, whose letters are all 6
-// pixels wide, recording what is drawn.
+// pixels wide, recording what is drawn. A turnable one turns to landscape
+// before its first page, as a printer does.
 class RecordingCanvas : public PageCanvas {
  public:
-  RecordingCanvas() : geometry_(sheetGeometry(2100, 2970, false, 100, 0.42)) {}
+  explicit RecordingCanvas(bool landscape = false, bool turnable = false)
+      : geometry_(sheetGeometry(2100, 2970, landscape, 100, 0.42)), turnable_(turnable) {}
   const PageGeometry& geometry() const override { return geometry_; }
+  bool switchToLandscape() override {
+    if (!turnable_ || pages > 0) return false;
+    geometry_ = sheetGeometry(2100, 2970, true, 100, 0.42);
+    ++turns;
+    return true;
+  }
   int textWidth(std::string_view text, const PrintFont*) const override {
     int n = 0;
     for (unsigned char c : text) n += (c & 0xC0) != 0x80;
@@ -45,13 +54,17 @@ class RecordingCanvas : public PageCanvas {
     EXPECT_TRUE(open_);
     open_ = false;
   }
-  void Say(int row, int col, std::string_view text, const PrintFont*, int width, int, int, int align) override {
+  void Say(int row, int col, std::string_view text, const PrintFont*, int width, int, int,
+           int align) override {
     EXPECT_TRUE(open_);
     EXPECT_GE(row, 0);
     EXPECT_LE(row + 20, geometry_.vertRes) << "drawn below the page: " << text;
     said.push_back({pages, row, col, std::string(text), width, align});
   }
-  void Line(int, int, int, int, const PrintPen*) override { ++lines; }
+  void Line(int top, int, int bottom, int, const PrintPen* pen) override {
+    ++lines;
+    (top == bottom ? ruleWidths : gridWidths).insert(pen ? pen->width : 0);
+  }
   void Box(int, int, int, int, const PrintPen*) override {}
   void FillRect(const PixelRect&, const PrintBrush&) override {}
   void SayBitmap(int, int, std::string_view, int, int) override {}
@@ -70,12 +83,18 @@ class RecordingCanvas : public PageCanvas {
     return out;
   }
 
+  bool pageOpen() const { return open_; }
+
   int pages = 0;
   int lines = 0;
+  int turns = 0;
+  std::set<int> ruleWidths;  // pen widths of the horizontal lines
+  std::set<int> gridWidths;  // and of the vertical ones
   std::vector<Said> said;
 
  private:
   PageGeometry geometry_;
+  bool turnable_;
   bool open_ = false;
 };
 
@@ -105,11 +124,15 @@ class Report : public store::testing::ScratchDir {
       a.put("Importe", amount(i));
     }
   }
+
+ public:
   static double amount(int i) { return (i * 37 % 1000) / 4.0; }
 
+ protected:
   // Runs a report of names and amounts, with the footer "Página: nnn".
+  // A name column of `nameSize` letters (0: automatic) makes the report as wide as wanted.
   std::unique_ptr<TReport> declare(store::WorkArea& a) { return declare(a, canvas); }
-  std::unique_ptr<TReport> declare(store::WorkArea& a, PageCanvas& job) {
+  std::unique_ptr<TReport> declare(store::WorkArea& a, PageCanvas& job, int nameSize = 0) {
     ReportHeading h;
     h.titleLines = {text("LISTADO DE MOVIMIENTOS")};
     h.headerLines = {text("COMUNIDAD DE REGANTES DE PRUEBA")};
@@ -117,7 +140,7 @@ class Report : public store::testing::ScratchDir {
     auto report = RPTBEGIN(job, port, std::move(h));
     TReport* r = report.get();
     r->footerLines = {[r] { return "Página: " + STR(r->nPage, 3); }};
-    RPTADDCOLUMN(*r, column("Nombre", field(a, "Nombre")));
+    RPTADDCOLUMN(*r, column("Nombre", field(a, "Nombre"), nameSize));
     TRColumn& importe = RPTADDCOLUMN(*r, column("Importe", field(a, "Importe")));
     importe.pictures = {"@E 99,999.99"};
     importe.total = true;
@@ -131,6 +154,43 @@ class Report : public store::testing::ScratchDir {
 
 std::string money(double v) { return TRANSFORM(Number(v, 13, 2), "@E 99,999.99"); }
 
+std::string recordName(int i) {
+  char name[21];
+  std::snprintf(name, sizeof name, "SOCIO %03d", i);
+  return name;
+}
+
+// Checks every page of a run of `declare`: the header, title, column titles and
+// "Página: n" footer on each, the records from the first on in order and each
+// once, each page closing with the running total of the records printed so far.
+// Returns how many records were printed.
+int checkPages(const RecordingCanvas& canvas) {
+  int record = 0;
+  double carried = 0;
+  for (int page = 1; page <= canvas.pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(canvas.on(page, "COMUNIDAD DE REGANTES").size(), 1u);
+    EXPECT_EQ(canvas.on(page, "LISTADO DE MOVIMIENTOS").size(), 1u);
+    EXPECT_EQ(canvas.on(page, "Nombre").size(), 1u);
+    const auto footer = canvas.on(page, "Página: ");
+    EXPECT_EQ(footer.size(), 1u);
+    if (!footer.empty()) {
+      EXPECT_EQ(footer[0].text, "Página: " + STR(page, 3));
+    }
+    for (const Said& s : canvas.on(page, "SOCIO ")) {
+      EXPECT_EQ(s.text.substr(0, 9), recordName(++record));
+      carried += Report::amount(record);
+    }
+    // The last text above the footer is the running total so far.
+    const std::vector<Said> texts = canvas.on(page);
+    EXPECT_GE(texts.size(), 2u);
+    if (texts.size() >= 2) {
+      EXPECT_EQ(texts[texts.size() - 2].text, money(carried));
+    }
+  }
+  return record;
+}
+
 TEST_F(Report, EveryRecordOnceInOrderWithTitlesFootersAndTotalsOnEveryPage) {
   makeTable(300);
   store::Workspace ws(dir);
@@ -140,37 +200,10 @@ TEST_F(Report, EveryRecordOnceInOrderWithTitlesFootersAndTotalsOnEveryPage) {
   ASSERT_TRUE(report->Activate(a));
   ASSERT_GT(canvas.pages, 3);
   EXPECT_EQ(report->nPage, canvas.pages);
-
-  // The names, page by page, are the records in order, each once.
-  std::vector<std::string> names;
-  double carried = 0;
-  int record = 0;
-  for (int page = 1; page <= canvas.pages; ++page) {
-    SCOPED_TRACE("page " + std::to_string(page));
-    ASSERT_EQ(canvas.on(page, "COMUNIDAD DE REGANTES").size(), 1u);
-    ASSERT_EQ(canvas.on(page, "LISTADO DE MOVIMIENTOS").size(), 1u);
-    ASSERT_EQ(canvas.on(page, "Nombre").size(), 1u);
-    const auto footer = canvas.on(page, "Página: ");
-    ASSERT_EQ(footer.size(), 1u);
-    EXPECT_EQ(footer[0].text, "Página: " + STR(page, 3));
-    for (const Said& s : canvas.on(page, "SOCIO ")) {
-      names.push_back(s.text);
-      carried += amount(++record);
-    }
-    // The last text above the footer is the running total so far.
-    std::vector<Said> texts = canvas.on(page);
-    ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[texts.size() - 2].text, money(carried));
-  }
-  ASSERT_EQ(names.size(), 300u);
-  for (int i = 1; i <= 300; ++i) {
-    char name[21];
-    std::snprintf(name, sizeof name, "SOCIO %03d", i);
-    EXPECT_EQ(names[size_t(i - 1)].substr(0, 9), name);
-  }
+  EXPECT_EQ(checkPages(canvas), 300);
   double sum = 0;
   for (int i = 1; i <= 300; ++i) sum += amount(i);
-  EXPECT_EQ(money(carried), money(sum));
+  EXPECT_EQ(canvas.on(canvas.pages).end()[-2].text, money(sum));
 }
 
 TEST_F(Report, GroupFootersShowTheirValueAndTheSumOfTheirRecordsOnly) {
@@ -274,6 +307,184 @@ TEST_F(Report, AReportWiderThanThePageAsksAndNoProducesNothing) {
   EXPECT_FALSE(report->Activate(ws.area("MOV")));
   EXPECT_EQ(canvas.pages, 0);
   ASSERT_EQ(port.callsOf(ui::CallKind::kQuestion).size(), 1u);
+}
+
+// Widths on the 100 dpi sheet, letters 6 pixels wide: the usable width between
+// the 0.2 inch margins is 754 pixels in portrait and 1096 in landscape. A name
+// column of 130 letters makes the report 840 pixels wide, one of 200 letters 1260.
+TEST_F(Report, AReportTooWideForPortraitTurnsToLandscapeAndOnlyTooWideThenAsks) {
+  const std::string question =
+      "El listado es más ancho que la página.\r\n¿Desea imprimirlo cortado por el borde derecho?";
+  struct Case {
+    const char* why;
+    int nameSize;
+    bool startsLandscape;
+    bool turnable;
+    bool answer;  // to the question, when asked
+    int turns;
+    bool asked;
+    bool printed;
+  };
+  const Case cases[] = {
+      {"fits portrait: stays portrait", 100, false, true, false, 0, false, true},
+      {"too wide for portrait, fits landscape: turns without asking", 130, false, true, false, 1, false,
+       true},
+      {"too wide even in landscape, printed cut", 200, false, true, true, 1, true, true},
+      {"too wide even in landscape, not wanted", 200, false, true, false, 1, true, false},
+      {"a landscape device is not turned again", 200, true, true, true, 0, true, true},
+      {"a device that cannot turn asks", 130, false, false, true, 0, true, true},
+  };
+  makeTable(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    RecordingCanvas job(c.startsLandscape, c.turnable);
+    ui::ScriptedPort ui;
+    ui.answer(c.answer);
+    store::Workspace ws(dir);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
+    store::WorkArea& a = ws.area("MOV");
+    ReportHeading h;
+    h.titleLines = {text("LISTADO DE MOVIMIENTOS")};
+    auto report = RPTBEGIN(job, ui, std::move(h));
+    RPTADDCOLUMN(*report, column("Nombre", field(a, "Nombre"), c.nameSize));
+    TRColumn& importe = RPTADDCOLUMN(*report, column("Importe", field(a, "Importe")));
+    importe.pictures = {"@E 99,999.99"};
+    importe.total = true;
+    RPTEND(*report);
+
+    EXPECT_EQ(report->Activate(a), c.printed);
+    EXPECT_EQ(job.turns, c.turns);
+    const auto asked = ui.callsOf(ui::CallKind::kQuestion);
+    ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(asked[0].text, question);
+    }
+    if (!c.printed) {
+      EXPECT_EQ(job.pages, 0);
+      continue;
+    }
+    EXPECT_FALSE(job.pageOpen());
+    EXPECT_EQ(job.on(job.pages, "SOCIO 060").size(), 1u);
+    // Laid out on the page it is printed on: centred between the margins, or
+    // from the left margin and cut at the right one when too wide.
+    const int marginX = 20;
+    const int usable = job.nHorzRes() - 2 * marginX;
+    const int reportWidth = std::min(usable, c.nameSize * 6 + 6 + 9 * 6);
+    const auto first = job.starting("SOCIO 001");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].col, marginX + (usable - reportWidth) / 2);
+    for (const Said& s : job.said) {
+      EXPECT_GT(s.width, 0) << s.text;
+      EXPECT_LE(s.col + s.width, marginX + usable) << "beyond the right margin: " << s.text;
+    }
+    // The amounts of a cut report lie beyond the edge: none is drawn.
+    const bool cut = c.nameSize * 6 + 60 > usable;
+    EXPECT_EQ(job.starting(money(amount(1))).empty(), cut);
+  }
+}
+
+// The user presses "Cancelar" of the progress meter once it shows page n: the
+// report stops after the record it is printing, and the pages made so far are
+// complete and closed, with their titles, footers and totals.
+TEST_F(Report, CancelStopsAfterTheCurrentRecordWithThePagesSoFarClosed) {
+  makeTable(300);
+  struct Case {
+    int cancelAtStep;  // steps of the meter: one per page started
+    int lastPage;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}}) {
+    SCOPED_TRACE("cancelled at step " + std::to_string(c.cancelAtStep));
+    RecordingCanvas job;
+    ui::ScriptedPort ui;
+    ui.cancelProgressAfter(c.cancelAtStep);
+    store::Workspace ws(dir);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
+    store::WorkArea& a = ws.area("MOV");
+    ReportHeading h;
+    h.titleLines = {text("LISTADO DE MOVIMIENTOS")};
+    h.headerLines = {text("COMUNIDAD DE REGANTES DE PRUEBA")};
+    h.documentName = "Movimientos";
+    auto report = RPTBEGIN(job, ui, std::move(h));
+    TReport* r = report.get();
+    r->footerLines = {[r] { return "Página: " + STR(r->nPage, 3); }};
+    RPTADDCOLUMN(*r, column("Nombre", field(a, "Nombre")));
+    TRColumn& importe = RPTADDCOLUMN(*r, column("Importe", field(a, "Importe")));
+    importe.pictures = {"@E 99,999.99"};
+    importe.total = true;
+    RPTEND(*r);
+
+    EXPECT_TRUE(r->Activate(a));
+    EXPECT_FALSE(job.pageOpen());
+    EXPECT_EQ(job.pages, c.lastPage);
+    const int printed = checkPages(job);
+    EXPECT_GE(printed, 1);
+    EXPECT_LT(printed, 300);
+    // The meter's first step comes with the first record.
+    if (c.cancelAtStep == 1) {
+      EXPECT_EQ(printed, 1);
+    }
+    // The meter was the cancellable one, titled with the document, and was closed.
+    const auto begun = ui.callsOf(ui::CallKind::kProgressBegin);
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_EQ(begun[0].title, "Movimientos");
+    EXPECT_EQ(ui.callsOf(ui::CallKind::kProgressEnd).size(), 1u);
+  }
+}
+
+// A group header is never left alone at the foot of a page: the first record
+// of its group follows it on the same page, whatever the page breaks.
+TEST_F(Report, GroupHeadersStayWithTheirFirstRecord) {
+  makeTable(300);
+  for (int extraTitleLines : {0, 1, 2}) {
+    SCOPED_TRACE(std::to_string(extraTitleLines) + " more title lines");
+    RecordingCanvas job;
+    store::Workspace ws(dir);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
+    store::WorkArea& a = ws.area("MOV");
+    auto report = declare(a, job);
+    // Shifting the bottom row shifts where the breaks fall against the groups.
+    for (int i = 0; i < extraTitleLines; ++i) report->titleLines.push_back(text("Marzo y abril de 2014"));
+    TRGroup byDay;
+    byDay.expression = field(a, "Fecha");
+    byDay.header = [&a] { return "Día " + DTOC(std::get<store::Date>(fieldValue(a, "Fecha"))); };
+    RPTADDGROUP(*report, std::move(byDay));
+    ASSERT_TRUE(report->Activate(a));
+    const auto headers = job.starting("Día ");
+    ASSERT_EQ(headers.size(), 43u);  // 300 records, a day every 7
+    for (const Said& h : headers) {
+      const auto it = std::find_if(job.said.begin(), job.said.end(), [&](const Said& s) {
+        return s.page > h.page || (s.page == h.page && s.row > h.row && s.text.rfind("SOCIO ", 0) == 0);
+      });
+      ASSERT_NE(it, job.said.end());
+      EXPECT_EQ(it->page, h.page) << h.text << " left alone at the foot of page " << h.page;
+    }
+    EXPECT_EQ(checkPages(job), 300);
+  }
+}
+
+// A report over no records still gives its page: headings, zero totals, footer.
+TEST_F(Report, AnEmptyTableGivesOnePageWithZeroTotals) {
+  makeTable(0);
+  store::Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
+  auto report = declare(ws.area("MOV"));
+  ASSERT_TRUE(report->Activate(ws.area("MOV")));
+  EXPECT_EQ(canvas.pages, 1);
+  EXPECT_EQ(checkPages(canvas), 0);
+}
+
+// Pens are given in points: on the 100 dpi device a pen of 2 points is 2.78
+// pixels, rounded to 3 for the rules and cut to 2 for the grid lines.
+TEST_F(Report, RulesAndGridLinesArePensInPointsAtTheDevicesResolution) {
+  makeTable(10);
+  store::Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "MOV.DBF", "MOV", true));
+  auto report = declare(ws.area("MOV"));
+  report->pens = {PrintPen{2}};
+  report->CellView();
+  ASSERT_TRUE(report->Activate(ws.area("MOV")));
+  EXPECT_EQ(canvas.ruleWidths, std::set<int>{3});
+  EXPECT_EQ(canvas.gridWidths, std::set<int>{2});
 }
 
 }  // namespace

@@ -171,6 +171,79 @@ TEST(TPrinter, BoxesPaintTheirInsideWhiteAndFillsHaveNoOutline) {
   EXPECT_TRUE(testing::isInk(sheet.pixel(sheetPixel(10, kDpi), sheetPixel(14, kDpi))));
 }
 
+// A printer of 600 pixels per inch (about 23.62 per millimetre) whose printable
+// area starts 100 pixels in from the sheet's corner, as a job sees it and as
+// the sheet comes out (rendered at a quarter of the device's pixels).
+TEST(TPrinter, OnADeviceWithAnOffsetPositionsLandFromTheSheetCorner) {
+  PageGeometry g;
+  g.logPixelX = g.logPixelY = 600;
+  g.horzSizeMm = 200;
+  g.vertSizeMm = 287;
+  g.horzRes = 4724;
+  g.vertRes = 6780;
+  g.offsetX = g.offsetY = 100;
+  g.paperWidthPx = 4960;
+  g.paperHeightPx = 7016;
+
+  struct LineAt : TPrinter {
+    using TPrinter::TPrinter;
+    std::vector<int> columns;
+    void Line(int top, int left, int bottom, int right, const PrintPen* pen) override {
+      columns.push_back(left);
+      TPrinter::Line(top, left, bottom, right, pen);
+    }
+  };
+  ui::ScriptedPort ui;
+  simulateNoPrinters(true);
+  LineAt job(ui);
+  job.useGeometry(g);
+  std::optional<RecordedJob> recorded;
+  job.setPreviewSink([&](RecordedJob&& j, bool) { recorded.emplace(std::move(j)); });
+  ASSERT_TRUE(job.PRINTBEGIN("Dispositivo de prueba", false, true));
+  struct Case {
+    double cm;
+    int devicePixel;  // Cmtr2Pix's column
+    int sheetPixel;   // where the ink stands on the sheet, device pixels from its corner
+    const char* why;
+  };
+  const Case cases[] = {
+      {0.3, 0, 100, "inside the unprintable margin: pulled to the printable edge"},
+      {2, 372, 472, "472.4 pixels from the corner, 100 of them unprintable"},
+      {8.3, 1860, 1960, "1960.6 pixels from the corner"},
+  };
+  job.StartPage();
+  const PrintPen pen{8};  // two pixels wide at the quarter scale
+  for (const Case& c : cases) LINEA(3, c.cm, 6, c.cm, job, &pen);
+  const PrintFont font{"Arial", 12, false, false};
+  job.CmSay(8, 8.3, "Total: 1.234,56", &font, 0, kBlack, kTransparent, 1);
+  job.EndPage();
+  job.PRINTEND();
+  simulateNoPrinters(false);
+  ASSERT_TRUE(recorded && recorded->pageCount() == 1);
+
+  QImage sheet(g.paperWidthPx / 4, g.paperHeightPx / 4, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  {
+    QPainter painter(&sheet);
+    drawRecordedPage(painter, recorded->pages().front(), QRectF(0, 0, sheet.width(), sheet.height()));
+  }
+  ASSERT_EQ(job.columns.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(job.columns[i], c.devicePixel) << c.why;
+    const int row = int(4.5 / 2.54 * 600 / 4);
+    const QRect ink = inkBounds(sheet, QRect(0, row, sheet.width(), 1));
+    bool found = false;
+    for (int x = c.sheetPixel / 4 - 1; x <= c.sheetPixel / 4 + 1; ++x)
+      found = found || testing::isInk(sheet.pixel(x, row));
+    EXPECT_TRUE(found) << c.why << " (ink from " << ink.left() << " to " << ink.right() << ")";
+  }
+  // The right-aligned text ends on its column, 8.3 cm from the sheet's corner.
+  const QRect text = inkBounds(sheet, QRect(0, int(7.9 / 2.54 * 150), sheet.width(), int(0.7 / 2.54 * 150)));
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_NEAR(text.right(), 1960 / 4, 2);
+}
+
 TEST(TPrinter, BitmapsComeFromFilesOrThePicturesAndUnknownNamesDrawNothing) {
   QTemporaryDir dir;
   const QString file = dir.filePath("sello.png");

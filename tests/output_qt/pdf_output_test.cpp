@@ -63,9 +63,6 @@ TEST(PdfOutput, ThreePageJobReadsBackWithItsTextsOnTheirPages) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("recibos.pdf");
   ASSERT_TRUE(writePdf(recorded, pdf.toStdString()));
-  QDir().mkpath("/tmp/shots");
-  QFile::remove("/tmp/shots/print-job.pdf");
-  QFile::copy(pdf, "/tmp/shots/print-job.pdf");
 
   const QString info = run("pdfinfo", {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3"))) << info.toStdString();
@@ -98,10 +95,12 @@ TEST(PdfOutput, ThreePageJobReadsBackWithItsTextsOnTheirPages) {
   ASSERT_EQ(ends.size(), 5);
   for (int end : ends) EXPECT_EQ(end, ends.first());
 
-  QDir().mkpath("/tmp/shots");
-  run("pdftoppm", {"-png", "-r", "60", pdf, "/tmp/shots/print-job"});
-  for (int p = 1; p <= 3; ++p) {
-    EXPECT_TRUE(QFile::exists(QStringLiteral("/tmp/shots/print-job-%1.png").arg(p)));
+  // Pictures of the pages for a person to look at.
+  if (const QString shots = qEnvironmentVariable("CANALIX_SCREENSHOTS"); !shots.isEmpty()) {
+    QDir().mkpath(shots);
+    run("pdftoppm", {"-png", "-r", "60", pdf, shots + "/print-job"});
+    for (int p = 1; p <= 3; ++p)
+      EXPECT_TRUE(QFile::exists(shots + QStringLiteral("/print-job-%1.png").arg(p)));
   }
 }
 

@@ -16,9 +16,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <iostream>
 #include <QToolBar>
+#include <iostream>
 
+#include "common/screenshot.h"
 #include "output/print_pages_dialog.h"
 #include "print_job.h"
 
@@ -124,6 +125,49 @@ TEST(PreviewWindow, KeysAndWheelTurnPagesUnlessZoomed) {
   QTest::keyClick(view, Qt::Key_PageDown);
   EXPECT_GT(v->value(), 0);
   EXPECT_EQ(p.window.currentPage(), 2);
+}
+
+// A turn of the wheel on the page, with the buttons and keys held.
+void wheel(QWidget* view, int delta, Qt::MouseButtons buttons = Qt::NoButton,
+           Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QWheelEvent event(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), buttons,
+                    keys, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &event);
+}
+
+TEST(PreviewWindow, WheelWithItsButtonHeldGoesToEitherEndAndWithControlZooms) {
+  Preview p(5);
+  QWidget* view = p.window.findChild<QScrollArea*>()->widget();
+  struct Step {
+    int delta;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers keys;
+    int page;
+    bool zoomed;
+    int factor;
+  };
+  const Step steps[] = {
+      {-120, Qt::MiddleButton, Qt::NoModifier, 5, false, 1},  // to the last page
+      {120, Qt::NoButton, Qt::NoModifier, 4, false, 1},
+      {120, Qt::MiddleButton, Qt::NoModifier, 1, false, 1},  // to the first page
+      {120, Qt::NoButton, Qt::ControlModifier, 1, true, 2},  // zoom in
+      {120, Qt::NoButton, Qt::ControlModifier, 1, true, 3},
+      {-120, Qt::NoButton, Qt::NoModifier, 1, true, 3},  // scrolls, turns no page
+      {-120, Qt::NoButton, Qt::ControlModifier, 1, true, 2},
+      {-120, Qt::NoButton, Qt::ControlModifier, 1, false, 1},  // back to the whole page
+  };
+  for (const Step& s : steps) {
+    wheel(view, s.delta, s.buttons, s.keys);
+    EXPECT_EQ(p.window.currentPage(), s.page);
+    EXPECT_EQ(p.window.zoomed(), s.zoomed);
+    EXPECT_EQ(p.window.factor(), s.factor);
+  }
+  EXPECT_EQ(p.beeps(), 0);
+  // Zoomed by 4, an arrow moves the page a twentieth of a fourth of its length.
+  p.window.setFactor(4);
+  QScrollBar* v = p.window.findChild<QScrollArea*>()->verticalScrollBar();
+  const int length = v->maximum() - v->minimum() + v->pageStep();
+  EXPECT_NEAR(v->singleStep(), length / 80, 1);
 }
 
 TEST(PreviewWindow, ZoomFactorsAndUnzoomReturnToTheWholePage) {
@@ -263,16 +307,12 @@ TEST(PreviewWindow, MenusAndToolBarSpeakSpanish) {
 TEST(PreviewWindow, Screenshots) {
   Preview p(3);
   p.window.resize(1100, 820);
-  QCoreApplication::processEvents();
-  QDir().mkpath("/tmp/shots");
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-page.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-page");
   p.window.showTwoPages();
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-two-pages.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-two-pages");
   p.window.showOnePage();
   p.window.setFactor(3);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(p.window.grab().save("/tmp/shots/preview-zoom.png"));
+  canalix::testing::saveScreenshot(p.window, "preview-zoom");
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// The printing verbs of canalix-cli; see print_verbs.h.
+//
+// Drawing needs a graphics session (fonts, pictures, the PDF writer): these
+// verbs alone make one, on Qt's offscreen platform, so that they run on a
+// server without a display and the other verbs never touch the graphics
+// libraries at all.
+#include "print_verbs.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <memory>
+
+#include "shell/options_map.h"
+#include "ui/ui_port.h"
+
+namespace canalix::cli {
+namespace {
+
+// A box text for a terminal: its CR LF line breaks as plain line feeds.
+std::string terminalText(std::string_view text) {
+  std::string out(text);
+  for (size_t at; (at = out.find("\r\n")) != std::string::npos;) out.replace(at, 2, "\n");
+  return out;
+}
+
+// The UI port of a print job run from a terminal: boxes and the progress on
+// stderr; a question takes its default answer, as Enter would; no file choices.
+class TerminalPort : public ui::UiPort {
+ public:
+  void info(std::string_view text, std::string_view) override { say(text); }
+  void stop(std::string_view text, std::string_view) override { say(text); }
+  void alert(std::string_view text, std::string_view) override { say(text); }
+  bool yesNo(std::string_view text, std::string_view, ui::DefaultAnswer answer) override {
+    const bool yes = answer == ui::DefaultAnswer::kYes;
+    say(std::string(text) + (yes ? " Sí" : " No"));
+    return yes;
+  }
+  void tone(int, int) override {}
+  void notice(std::string_view text) override { say(text); }
+  void progressBegin(std::string_view, std::string_view, int) override {}
+  void progressStep(int, std::string_view text) override {
+    if (!text.empty()) say(text);
+  }
+  void progressEnd() override {}
+  std::optional<std::filesystem::path> openFile(std::string_view, const std::filesystem::path&,
+                                                const std::vector<ui::FileFilter>&) override {
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> saveFile(std::string_view, const std::filesystem::path&,
+                                                const std::vector<ui::FileFilter>&) override {
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> chooseFolder(std::string_view, const std::filesystem::path&) override {
+    return std::nullopt;
+  }
+
+ private:
+  static void say(std::string_view text) { std::fprintf(stderr, "%s\n", terminalText(text).c_str()); }
+};
+
+// The graphics session of a print verb, made only when there is none.
+std::unique_ptr<QGuiApplication> graphicsSession() {
+  if (QGuiApplication::instance()) return nullptr;
+  static int argc = 1;
+  static char name[] = "canalix-cli";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace
+
+int printToPdf(const std::string& document, const output::PrintJobFunction& draw,
+               const std::filesystem::path& pdf) {
+  const auto session = graphicsSession();
+  TerminalPort port;
+  switch (output::printJobToPdf(port, document, draw, pdf)) {
+    case output::PdfJobResult::kWritten:
+      return 0;
+    case output::PdfJobResult::kNoPages:
+      return fail("no hay nada que imprimir en " + document);
+    case output::PdfJobResult::kNotWritten:
+      break;
+  }
+  return fail("no se pudo escribir el fichero " + pdf.string());
+}
+
+int printMapVerb(const Args& args) {
+  if (args.size() != 2) return fail("uso: canalix-cli print-map DIRECTORIO PDF");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(args[0], ec)) return fail("no existe el directorio " + args[0]);
+  // The output is named from where the command was given; the drawing works
+  // in the data directory, as the program does.
+  const std::filesystem::path pdf = std::filesystem::absolute(args[1], ec);
+  std::filesystem::current_path(args[0], ec);
+  if (ec) return fail("no se puede trabajar en el directorio " + args[0]);
+  return printToPdf(std::string(shell::kMapaDocument), shell::MAPA, pdf);
+}
+
+}  // namespace canalix::cli

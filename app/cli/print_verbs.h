@@ -1,0 +1,24 @@
+// The printing verbs of canalix-cli: printouts written to PDF files, laid out
+// exactly as the preview shows them, without a display.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "cli_verbs.h"
+#include "output/print_job_qt.h"
+
+namespace canalix::cli {
+
+// Runs the print job `draw`, named `document`, and writes its pages to `pdf`
+// on the A4 sheets of the virtual printer, whatever printer the machine has.
+// Makes the offscreen graphics session the drawing needs; messages of the job
+// go to stderr. Returns the exit code: 0 written, 1 on failure or no page.
+int printToPdf(const std::string& document, const output::PrintJobFunction& draw,
+               const std::filesystem::path& pdf);
+
+// print-map DIR OUT.pdf: the options map of "Mapa de CANALIX", drawn in DIR
+// (where the program looks for its pictures) and written to OUT.pdf.
+int printMapVerb(const Args& args);
+
+}  // namespace canalix::cli
