@@ -29,7 +29,7 @@ namespace {
 using ui::toQt;
 
 // Controls enabled only while parcels have meters, besides the excess fields.
-constexpr std::string_view kConsumptionControls[] = {"Derechos", "PrecioC", "ContadorSi", "CoAB",
+constexpr std::string_view kConsumptionControls[] = {"Derechos", "PrecioC",    "ContadorSi", "CoAB",
                                                      "Adicio3",  "Adicio3ToI", "Adicio3Ano"};
 constexpr std::string_view kBlockExcessControls[] = {"HastaxmB", "PrecioSB1", "PrecioSB2", "Porcentaje"};
 
@@ -233,8 +233,9 @@ QWidget* FrecuDialog::buildPage3() {
   columns->addLayout(left);
   columns->addLayout(right);
 
-  left->addWidget(radio("Contador", "Contadores",
-                        {"Parcelas sin contador: no se factura consumo", "Parcelas con contador: se factura el consumo"}));
+  left->addWidget(radio(
+      "Contador", "Contadores",
+      {"Parcelas sin contador: no se factura consumo", "Parcelas con contador: se factura el consumo"}));
   left->addWidget(radio("ContadorSi", "Unidad de medida del contador",
                         {"Metros cúbicos (m3)", "Kilovatios hora (kWh)", "Horas"}));
   auto* basics = new QGroupBox("Tarifa");
@@ -278,6 +279,7 @@ QWidget* FrecuDialog::buildPage3() {
   e->addWidget(caption("PrecioSB2", "precio", price2), 2, 2, Qt::AlignRight);
   e->addWidget(price2, 2, 3);
   e->addWidget(check("Porcentaje", "El primer tramo es un porcentaje de los derechos"), 3, 0, 1, 4);
+  e->setColumnStretch(4, 1);  // the prices keep their width; the room left goes to the right
   right->addWidget(excess);
 
   auto* extras = new QGroupBox("Cargos adicionales por unidad y mes");
@@ -302,7 +304,8 @@ QWidget* FrecuDialog::buildPage3() {
   addRow(s, "Adicio3Ano", "Año de los consumos");
   right->addWidget(share);
 
-  QGroupBox* surcharge = radio("SinRConR", "Recargo por demora", {"Sin recargo", "Un porcentaje", "Dos porcentajes"});
+  QGroupBox* surcharge =
+      radio("SinRConR", "Recargo por demora", {"Sin recargo", "Un porcentaje", "Dos porcentajes"});
   auto* r = static_cast<QGridLayout*>(surcharge->layout());
   r->addWidget(row({edit("PorRe1"), new QLabel("%")}), 1, 1);
   r->addWidget(row({edit("PorRe2"), new QLabel("%"), edit("PorRe3"), new QLabel("%")}), 2, 1);
@@ -328,9 +331,11 @@ QWidget* FrecuDialog::buildPage4() {
   auto* r = new QVBoxLayout(receipts);
   r->addWidget(check("AltaReci", "Permitir crear recibos sueltos desde el mantenimiento de socios"));
   r->addWidget(check("ModiReci", "Permitir modificar los datos del socio en los recibos no pagados"));
-  r->addWidget(check("FDiferen", "Permitir emitir recibos aunque las fechas de las últimas lecturas sean distintas"));
+  r->addWidget(
+      check("FDiferen", "Permitir emitir recibos aunque las fechas de las últimas lecturas sean distintas"));
   r->addWidget(check("Ultima0", "Permitir emitir recibos aunque alguna lectura última sea cero"));
-  QCheckBox* zero = check("ACero", "Poner a cero las lecturas última y anterior después de emitir los recibos");
+  QCheckBox* zero =
+      check("ACero", "Poner a cero las lecturas última y anterior después de emitir los recibos");
   connect(zero, &QCheckBox::clicked, this, [this](bool ticked) { AVISO(ui_, ticked); });
   r->addWidget(zero);
   layout->addWidget(receipts);
@@ -341,7 +346,8 @@ QWidget* FrecuDialog::buildPage4() {
 QWidget* FrecuDialog::buildPage5() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(check("AutoVoto", "Calcular los votos y la superficie de cada socio a partir de sus parcelas"));
+  layout->addWidget(
+      check("AutoVoto", "Calcular los votos y la superficie de cada socio a partir de sus parcelas"));
   auto* rule = new QGroupBox("Votos según la superficie");
   QFormLayout* v = form();
   rule->setLayout(v);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "members/identifiers.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
@@ -34,18 +35,26 @@ struct SepaData {
 // table, or kBicNotFound.
 std::string bicOfAccount(store::Workspace& ws, std::string_view account);
 
+// Whether `bic` is no BIC: blank, or kBicNotFound in any case, whole or cut
+// to the field's 11 characters.
+bool isNoBic(std::string_view bic);
+// A BIC typed by the user: 8 or 11 characters (ISO 9362), or none at all.
+Verdict checkBic(std::string_view bic);
+
 // The default mandate reference: NumSocio with its blanks, "ADSEPA" and Nif.
 std::string defaultMandate(std::string_view numSocio, std::string_view nif);
 
 // The values the dialog opens with for the record `area` stands on: each
 // stored one, or its default when empty (a BIC left at kBicNotFound by an
 // older save counts as empty).
-SepaData sepaDataOf(store::Workspace& ws, const store::WorkArea& area, std::string_view account, store::Date today);
+SepaData sepaDataOf(store::Workspace& ws, const store::WorkArea& area, std::string_view account,
+                    store::Date today);
 
 // Writes BICBanco, RMandato, FMandato and TAdeudo into the record `area`
 // stands on, under the record-lock idiom. A BIC still at kBicNotFound is
 // written as blanks: it is no BIC, and would otherwise go to the bank.
-bool saveSepaData(ui::UiPort& ui, store::WorkArea& area, const SepaData& data, const store::Sleeper& sleep = {});
+bool saveSepaData(ui::UiPort& ui, store::WorkArea& area, const SepaData& data,
+                  const store::Sleeper& sleep = {});
 
 // The six creditor fields shown (UTF-8): name, tax identifier, address,
 // postal code, town and province of the configuration; when any is empty the

@@ -7,8 +7,8 @@
 // still count.
 #include "members/member_record.h"
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -27,7 +27,7 @@ using output::PADR;
 constexpr int kRetrySeconds = 5;
 // An append's write takes a moment, not the half second of the lock retries.
 constexpr std::chrono::milliseconds kAppendPoll{20};
-constexpr int kAppendPolls = 250;  // 5 seconds
+constexpr int kAppendPolls = 250;       // 5 seconds
 constexpr int kToneMilliseconds = 110;  // the idiom's two clock ticks
 constexpr int kFotoWidth = 60;
 constexpr int kNumSocioWidth = 4;
@@ -122,22 +122,6 @@ void twoTones(ui::UiPort& ui) {
 
 }  // namespace
 
-VoteRule readVoteRule(store::Workspace& ws) {
-  VoteRule rule;
-  OwnArea own(ws, OwnArea::tableFile(ws, "FRECU2"), "VOT$FRECU2", true);
-  store::WorkArea* c = own.get();
-  if (!c) return rule;
-  c->DBGOTOP();
-  if (c->Eof()) return rule;
-  rule.autoVoto = c->getLogical("AutoVoto");
-  rule.equim2 = c->getNumber("Equim2");
-  rule.desde1m2 = c->getNumber("Desde1m2");
-  rule.hasta1m2 = c->getNumber("Hasta1m2");
-  rule.desde2m2 = c->getNumber("Desde2m2");
-  rule.votos1 = int(c->getNumber("Votos1"));
-  return rule;
-}
-
 long votesFor(double m, const VoteRule& rule) {
   const double d1 = rule.desde1m2, h1 = rule.hasta1m2;
   if (m < d1) return 0;
@@ -230,7 +214,12 @@ void deriveNames(MemberForm& f) {
     f.razon = std::string(45, ' ');
     f.nombre = PADR(ALLTRIM(f.ape1) + " " + ALLTRIM(f.ape2) + " " + ALLTRIM(f.nomb), 45);
   }
-  f.tratami = f.sexo == "H" ? PADR("Sr. Don", 9) : f.sexo == "M" ? PADR("Sra. Do\xF1" "a", 9) : std::string(9, ' ');
+  f.tratami = f.sexo == "H"   ? PADR("Sr. Don", 9)
+              : f.sexo == "M" ? PADR(
+                                    "Sra. Do\xF1"
+                                    "a",
+                                    9)
+                              : std::string(9, ' ');
 }
 
 Verdict checkVotesSurface(const MemberForm& f) {
@@ -253,7 +242,8 @@ std::string nextMemberNumber(store::WorkArea& socios) {
   return output::STR(next, kNumSocioWidth);
 }
 
-bool saveMember(ui::UiPort& ui, store::Workspace& ws, MemberForm& form, bool isNew, const store::Sleeper& sleep) {
+bool saveMember(ui::UiPort& ui, store::Workspace& ws, MemberForm& form, bool isNew,
+                const store::Sleeper& sleep) {
   const Verdict fits = checkVotesSurface(form);
   if (!showVerdict(fits, ui)) return false;
   deriveNames(form);
@@ -291,7 +281,8 @@ bool saveMember(ui::UiPort& ui, store::Workspace& ws, MemberForm& form, bool isN
     const std::string next = nextMemberNumber(socios);
     if (next.empty()) break;
     form.numSocio = next;
-    if (!ui::writeRecord(ui, socios, [&](store::WorkArea& a) { a.put("NumSocio", form.numSocio); }, {.sleep = sleep}))
+    if (!ui::writeRecord(ui, socios, [&](store::WorkArea& a) { a.put("NumSocio", form.numSocio); },
+                         {.sleep = sleep}))
       return false;
   }
   return true;
@@ -347,7 +338,8 @@ int PONVOTOSATODOS(ui::UiPort& ui, store::Workspace& ws, const store::Sleeper& s
     f.votos = vs.hasParcels ? vs.votos : std::string(kVotosWidth, ' ');
     f.superficie = vs.hasParcels ? vs.surface : 0.0;
     if (const Verdict fits = checkVotesSurface(f); !fits.ok) {
-      ui.alert("Socio " + output::utf8FromCp1252(ALLTRIM(f.numSocio) + " - " + ALLTRIM(all->getText("Nombre"))) +
+      ui.alert("Socio " +
+                   output::utf8FromCp1252(ALLTRIM(f.numSocio) + " - " + ALLTRIM(all->getText("Nombre"))) +
                    ":\r\n" + fits.message + "\r\nSus votos y superficie se dejan como estaban.",
                kAttentionTitle);
       continue;
@@ -370,8 +362,9 @@ bool askPONVOTOSATODOS(ui::UiPort& ui, store::Workspace& ws) {
     ui.info("El cálculo automático de votos no está activado en la configuración.", kAttentionTitle);
     return false;
   }
-  if (!ui.yesNo("¿Desea calcular de nuevo los votos y la superficie de todos los socios a partir de sus parcelas?",
-                kAttentionTitle, ui::DefaultAnswer::kNo))
+  if (!ui.yesNo(
+          "¿Desea calcular de nuevo los votos y la superficie de todos los socios a partir de sus parcelas?",
+          kAttentionTitle, ui::DefaultAnswer::kNo))
     return false;
   const int written = PONVOTOSATODOS(ui, ws);
   ui.notice("Votos y superficie calculados de nuevo en " + std::to_string(written) + " socios.");

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/configuration.h"
 #include "members/identifiers.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
@@ -36,19 +37,10 @@ struct MemberForm {
   double superficie = 0.0;  // `Superficie`; may exceed N7.2 when computed
 };
 
-// The rule of the votes (configuration group AA of FRECU2).
-struct VoteRule {
-  bool autoVoto = false;
-  double equim2 = 0;    // square metres per surface unit
-  double desde1m2 = 0;  // first band, from (m2)
-  double hasta1m2 = 0;  // first band, up to (m2)
-  double desde2m2 = 0;  // square metres per further vote
-  int votos1 = 0;       // votes of the first band
-};
-
-// Reads the rule from the configuration record (FRECU2, open in `ws`, or
-// opened for the read when it is not). A missing record gives AutoVoto off.
-VoteRule readVoteRule(store::Workspace& ws);
+// The rule of the votes is the configuration record's (config::VoteRule,
+// read by config::readVoteRule from FRECU2 open in the workspace).
+using config::readVoteRule;
+using config::VoteRule;
 
 // The votes of `squareMetres` held: 0 below Desde1m2; Votos1 within the
 // first band; above Hasta1m2, Votos1 and one more per Desde2m2 begun (none

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "output/print_job_qt.h"
+#include "config/frecu_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
@@ -63,7 +64,8 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
            [&session, &ui, &ws, &lock](QWidget* window) {
              INDICES(window, ui, ws, lock, false, session.communityTitle);
            }},
-          {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }}};
+          {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }},
+          {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }}};
 }
 
 }  // namespace

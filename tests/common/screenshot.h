@@ -3,8 +3,8 @@
 // unless CANALIX_SCREENSHOTS names a folder. Run the test program under Xvfb
 // with the real window system to see what a user sees:
 //
-//   CANALIX_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a \
-//       build/tests/tests_members --gtest_filter='MemberDialog*'
+//   CANALIX_SCREENSHOTS=/tmp/shots QT_QPA_PLATFORM=xcb xvfb-run -a build/tests/tests_members
+//       --gtest_filter='MemberDialog*'
 #pragma once
 
 #include <QApplication>

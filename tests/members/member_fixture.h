@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
 #include "output/cp1252.h"
 #include "store/creafi.h"
 #include "store/store_fixture.h"
@@ -105,6 +106,23 @@ class MembersDir : public store::testing::ScratchDir {
     }
   };
   Reader reader(const std::string& table) const { return Reader(dir, table); }
+
+  // Another copy of the program holding record `recno` of `table` locked
+  // until told to let go (signalChild), then waited for.
+  std::unique_ptr<canalix::testing::Child> recordHolder(const std::string& table, uint32_t recno) const {
+    auto child =
+        std::make_unique<canalix::testing::Child>([this, table, recno](canalix::testing::Child& self) {
+          store::Workspace other(dir);
+          if (!other.DBUSEAREA(true, table + ".DBF", table, true)) return 1;
+          other.area(table).DBGOTO(recno);
+          if (!other.area(table).RLOCK()) return 2;
+          self.signalParent();
+          self.waitParent();
+          return 0;
+        });
+    child->waitChild();
+    return child;
+  }
 
   // UTF-8 of a table text, for comparing with literals of the tests.
   static std::string utf8(const std::string& cp1252) { return output::utf8FromCp1252(cp1252); }

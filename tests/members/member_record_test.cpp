@@ -83,7 +83,8 @@ TEST_F(MemberRecordTest, NamesAndFormOfAddressAreDerivedOnSaving) {
 }
 
 TEST_F(MemberRecordTest, VotesFollowTheBands) {
-  VoteRule rule{true, 1, 100, 1000, 500, 1};
+  VoteRule rule{
+      .autoVoto = true, .equim2 = 1, .desde1m2 = 100, .hasta1m2 = 1000, .votos1 = 1, .desde2m2 = 500};
   struct Case {
     double m2;
     long votes;
@@ -99,7 +100,7 @@ TEST_F(MemberRecordTest, VotesAndSurfaceComeFromTheMembersOwnParcels) {
   addMember("  12", "PEREZ");
   addParcel("00001", "  12", 600.25);
   addParcel("00002", "  12", 900.75);  // 1501 m2: 3 votes
-  addParcel("00003", "   1", 5000);     // someone else's
+  addParcel("00003", "   1", 5000);    // someone else's
   const VotesSurface vs = memberVotesSurface(*ws, "  12", readVoteRule(*ws));
   EXPECT_TRUE(vs.hasParcels);
   EXPECT_DOUBLE_EQ(vs.surface, 1501);
@@ -172,7 +173,8 @@ TEST_F(MemberRecordTest, AMemberHeldByAnotherCopyIsNotWritten) {
   EXPECT_EQ(other.wait(), 0);
   EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
   ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u);
-  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text, "No es posible la modificación;inténtelo más tarde, por favor.");
+  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text,
+            "No es posible la modificación;inténtelo más tarde, por favor.");
   auto r = reader("SOCIOS");
   ASSERT_TRUE(r.member("   5"));
   EXPECT_EQ(output::ALLTRIM(r.area->getText("Nombre")), "VIEJO");
