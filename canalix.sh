@@ -2,7 +2,8 @@
 # Set-up script of Canalix for Linux.
 #   ./canalix.sh run [DATA_DIR]   install what is missing, build, start the program
 #   ./canalix.sh test             install what is missing, build, run every test
-# DATA_DIR defaults to ~/Canalix, created on first start.
+# DATA_DIR defaults to ~/Canalix, created on first start and, while it holds
+# no tables, filled with the demonstration community (canalix-cli demo).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -37,6 +38,12 @@ case "${1:-}" in
     build
     data="${2:-$HOME/Canalix}"
     mkdir -p "$data"
+    # The default folder without tables starts as the demonstration community;
+    # a folder named by the user is never filled with invented data.
+    if [ -z "${2:-}" ] && [ -z "$(find "$data" -maxdepth 1 -iname '*.dbf' -print -quit)" ]; then
+      echo "Primera puesta en marcha: se crea en $data una comunidad de demostración."
+      "$root/build/canalix-cli" demo "$data"
+    fi
     cd "$data"
     exec "$root/build/canalix"
     ;;

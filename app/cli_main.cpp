@@ -24,6 +24,8 @@ struct Verb {
 
 constexpr Verb kVerbs[] = {
     {"init", "init DIRECTORIO          crea en DIRECTORIO las tablas que falten", canalix::cli::initVerb},
+    {"demo", "demo DIRECTORIO          prepara DIRECTORIO y lo llena con una comunidad de demostración",
+     canalix::cli::demoVerb},
     {"dump", "dump DIRECTORIO TABLA    vuelca los registros de TABLA como texto delimitado",
      canalix::cli::dumpVerb},
     {"reorganize", "reorganize DIRECTORIO    reorganiza todas las tablas y reconstruye sus índices",

@@ -24,6 +24,10 @@ int checkVerb(const Args& args);
 // with the refusal's message when another copy of the program is at work.
 int reorganizeVerb(const Args& args);
 
+// demo DIR: init, then the demonstration community; refused when the
+// directory already holds members or parcels.
+int demoVerb(const Args& args);
+
 // The data directory of a verb taking DIRECTORIO alone; null after printing
 // the usage or the error when `args` is not one existing directory.
 std::optional<std::filesystem::path> dataDirectoryArg(const Args& args, const std::string& usage);

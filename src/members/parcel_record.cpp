@@ -2,6 +2,8 @@
 // the three validators and the bulk reading update.
 #include "members/parcel_record.h"
 
+#include "members/bank_codes.h"
+#include "members/member_own_area.h"
 #include "output/cp1252.h"
 #include "output/number_format.h"
 #include "output/text_format.h"
@@ -174,7 +176,8 @@ double VALIDACONSUMO(double lastIndex, double previousIndex, double surface, con
 
 std::string holderChangeQuestion(const Holder& holder) {
   return "Atención:\r\n¿ Seguro que quiere asignar esta parcela al socio \r\n\r\n" +
-         output::ALLTRIM(holder.numSocio) + " - " + output::utf8FromCp1252(output::ALLTRIM(holder.nombre)) + "  ? ";
+         output::ALLTRIM(holder.numSocio) + " - " + output::utf8FromCp1252(output::ALLTRIM(holder.nombre)) +
+         "  ? ";
 }
 
 std::optional<Holder> VALIDASOCIO(store::WorkArea& socios, std::string_view typed, ui::UiPort& ui) {
@@ -194,6 +197,27 @@ std::optional<Holder> VALIDASOCIO(store::WorkArea& socios, std::string_view type
   return found;
 }
 
+// ---- the alternative account -------------------------------------------------
+
+int holderPayment(store::Workspace& ws, std::string_view numSocio) {
+  OwnArea own(ws, OwnArea::tableFile(ws, "SOCIOS"), "PAGO$SOCIOS", true);
+  store::WorkArea* socios = own.get();
+  if (!socios) return 0;
+  const int order = socios->orderNumber("NUMSOCIO");
+  if (order == 0) return 0;
+  socios->DBSETORDER(order);
+  const std::string number = memberNumber(numSocio);
+  if (!socios->DBSEEK(number) || socios->getText("NumSocio") != number) return 0;
+  return static_cast<int>(socios->getNumber("Pago"));
+}
+
+bool VALIDACUENTAPARCELA(std::string_view account, int payment, ui::UiPort& ui) {
+  // The account is an alternative: a parcel of a member paying by direct
+  // debit without one is charged to the member's account.
+  if (output::ALLTRIM(account).empty()) return true;
+  return VALIDACUENTA(account, payment, ui);
+}
+
 // ---- saving ----------------------------------------------------------------
 
 bool saveParcel(ui::UiPort& ui, store::Workspace& ws, const Parcel& parcel, bool isNew, char mode,
@@ -205,14 +229,19 @@ bool saveParcel(ui::UiPort& ui, store::Workspace& ws, const Parcel& parcel, bool
   request.message = isNew ? ui::kAppendMessage : ui::kLockMessage;
   request.sleep = sleep;
   store::WorkArea& parcelas = ws.area("PARCELAS");
-  if (!ui::writeRecord(ui, parcelas, [&](store::WorkArea& a) { putParcel(a, stored); }, request)) return false;
+  if (!ui::writeRecord(
+          ui, parcelas, [&](store::WorkArea& a) { putParcel(a, stored); }, request))
+    return false;
   if (mode == '2') {
     ui::LockRequest configRequest;
     configRequest.sleep = sleep;
-    ui::writeRecord(ui, configuration(ws), [&](store::WorkArea& a) {
-      a.put("FechaLec1", parcel.actFecha);
-      a.put("FechaLec2", parcel.antFecha);
-    }, configRequest);
+    ui::writeRecord(
+        ui, configuration(ws),
+        [&](store::WorkArea& a) {
+          a.put("FechaLec1", parcel.actFecha);
+          a.put("FechaLec2", parcel.antFecha);
+        },
+        configRequest);
   }
   return true;
 }
@@ -227,7 +256,8 @@ std::string bulkQuestion() {
 std::optional<int> updateSelectedParcels(ui::UiPort& ui, store::WorkArea& parcelas,
                                          const std::vector<uint32_t>& records, const BulkReadings& changes,
                                          const store::Sleeper& sleep) {
-  if (records.size() > 1 && !ui.yesNo(bulkQuestion(), kBulkTitle, ui::DefaultAnswer::kNo)) return std::nullopt;
+  if (records.size() > 1 && !ui.yesNo(bulkQuestion(), kBulkTitle, ui::DefaultAnswer::kNo))
+    return std::nullopt;
   const uint32_t standing = parcelas.RECNO();
   ui::LockRequest request;
   request.message = kBulkLockMessage;
@@ -236,15 +266,18 @@ std::optional<int> updateSelectedParcels(ui::UiPort& ui, store::WorkArea& parcel
   for (uint32_t recno : records) {
     parcelas.DBGOTO(recno);
     if (parcelas.Eof()) continue;
-    const bool ok = ui::writeRecord(ui, parcelas, [&](store::WorkArea& a) {
-      if (changes.date) a.put("ActFecha", *changes.date);
-      // Only a parcel still without its reading takes the previous index.
-      if (changes.sameAsPrevious && a.getNumber("ActMetros") == 0) {
-        a.put("ActMetros", a.getNumber("AntMetros"));
-        a.put("Consumo", 0.0);
-      }
-      if (changes.remark) a.put("ActObserva", output::PADR(*changes.remark, 30));
-    }, request);
+    const bool ok = ui::writeRecord(
+        ui, parcelas,
+        [&](store::WorkArea& a) {
+          if (changes.date) a.put("ActFecha", *changes.date);
+          // Only a parcel still without its reading takes the previous index.
+          if (changes.sameAsPrevious && a.getNumber("ActMetros") == 0) {
+            a.put("ActMetros", a.getNumber("AntMetros"));
+            a.put("Consumo", 0.0);
+          }
+          if (changes.remark) a.put("ActObserva", output::PADR(*changes.remark, 30));
+        },
+        request);
     if (ok) ++written;
   }
   parcelas.DBCOMMIT();

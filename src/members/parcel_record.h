@@ -22,8 +22,10 @@
 
 namespace canalix::members {
 
-inline constexpr std::string_view kParcelNumberTaken = "Ese número de contador/parcela ya existe. Introduzca otro.";
-inline constexpr std::string_view kParcelNumberShort = "El número de contador/parcela debe tener cinco dígitos";
+inline constexpr std::string_view kParcelNumberTaken =
+    "Ese número de contador/parcela ya existe. Introduzca otro.";
+inline constexpr std::string_view kParcelNumberShort =
+    "El número de contador/parcela debe tener cinco dígitos";
 // The title of the parcel-number refusals, with its leading blank.
 inline constexpr std::string_view kParcelNumberTitle = " ¡¡¡ Atención !!!";
 inline constexpr std::string_view kConsumptionWarning = "Por favor repase lecturas, el consumo ha sido de ";
@@ -31,7 +33,8 @@ inline constexpr std::string_view kConsumptionTitle = "Aviso";
 inline constexpr std::string_view kMemberNotFound = "Socio no encontrado";
 inline constexpr std::string_view kHolderChangeTitle = "Cambio de titularidad de parcela";
 inline constexpr std::string_view kBulkTitle = "Modificar registros seleccionados";
-inline constexpr std::string_view kBulkLockMessage = "No es posible modificar el registro;inténtelo más tarde, por favor.";
+inline constexpr std::string_view kBulkLockMessage =
+    "No es posible modificar el registro;inténtelo más tarde, por favor.";
 
 // One PARCELAS record as the parcel dialog edits it (every field but Marca).
 struct Parcel {
@@ -114,6 +117,13 @@ std::string holderChangeQuestion(const Holder& holder);
 // `socios` is put back on its order and record. The holder on yes, else nothing.
 std::optional<Holder> VALIDASOCIO(store::WorkArea& socios, std::string_view typed, ui::UiPort& ui);
 
+// The payment method (`Pago`) of the member numbered `numSocio` (normalised
+// first), read through an area of its own on SOCIOS; 0 when there is none.
+int holderPayment(store::Workspace& ws, std::string_view numSocio);
+// The check of a parcel's alternative account: blank is always accepted (the
+// member's own account is used then); one typed must be a valid account.
+bool VALIDACUENTAPARCELA(std::string_view account, int payment, ui::UiPort& ui);
+
 // Saves `parcel` into PARCELAS of `ws`: appended when `isNew`, otherwise
 // over the current record; every field but Marca, the holder number
 // normalised. In mode '2' the configuration's FechaLec1 and FechaLec2 then
@@ -125,8 +135,8 @@ bool saveParcel(ui::UiPort& ui, store::Workspace& ws, const Parcel& parcel, bool
 
 // The changes of the bulk reading update; each one applies only when set.
 struct BulkReadings {
-  std::optional<store::Date> date;  // ActFecha; an empty date clears it
-  bool sameAsPrevious = false;      // a last index of 0 takes the previous index
+  std::optional<store::Date> date;    // ActFecha; an empty date clears it
+  bool sameAsPrevious = false;        // a last index of 0 takes the previous index
   std::optional<std::string> remark;  // ActObserva
 };
 // The confirmation text of the bulk update.

@@ -15,6 +15,7 @@
 
 #include "output/print_job_qt.h"
 #include "config/frecu_dialog.h"
+#include "members/parcel_provisional_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
@@ -65,7 +66,10 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
              INDICES(window, ui, ws, lock, false, session.communityTitle);
            }},
           {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }},
-          {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }}};
+          {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }},
+          // TEMPORARY, until the members browser exists.
+          {Command::kParcelasProvisional,
+           [&ui, &ws](QWidget* window) { members::PARCELASPROVISIONAL(window, ui, ws); }}};
 }
 
 }  // namespace

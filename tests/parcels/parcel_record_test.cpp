@@ -38,12 +38,12 @@ TEST_F(ParcelRecordTest, ParcelNumberCheck) {
   const std::string taken(kParcelNumberTaken), shortNumber(kParcelNumberShort);
   const std::vector<Case> cases = {
       {"20001", true, "     ", {}},
-      {"1234 ", true, "     ", {shortNumber}},          // not a duplicate, still refused
-      {" 1234", true, "     ", {shortNumber}},          // the blanks do not count
-      {"10002", true, "     ", {taken}},                // held by an inactive parcel
-      {"10001", false, "10001", {}},                    // re-saving with its own number
-      {"10001", false, "10003", {taken}},               // changed to a held number
-      {"777  ", true, "     ", {taken, shortNumber}},   // both, in that order
+      {"1234 ", true, "     ", {shortNumber}},         // not a duplicate, still refused
+      {" 1234", true, "     ", {shortNumber}},         // the blanks do not count
+      {"10002", true, "     ", {taken}},               // held by an inactive parcel
+      {"10001", false, "10001", {}},                   // re-saving with its own number
+      {"10001", false, "10003", {taken}},              // changed to a held number
+      {"777  ", true, "     ", {taken, shortNumber}},  // both, in that order
       {"     ", true, "     ", {shortNumber}},
   };
   for (const Case& c : cases) {
@@ -70,14 +70,23 @@ TEST_F(ParcelRecordTest, ConsumptionIsComputedAndWarnedNeverRefused) {
     const char* warning;  // empty when none
   };
   const std::vector<Case> cases = {
-      {1500, 1200, 2.0, {true, 100, false, 0}, 300, "Por favor repase lecturas, el consumo ha sido de 300 m3"},
+      {1500,
+       1200,
+       2.0,
+       {true, 100, false, 0},
+       300,
+       "Por favor repase lecturas, el consumo ha sido de 300 m3"},
       {1500, 1200, 3.0, {true, 100, false, 0}, 300, ""},  // 300 is the bound: not above it
       {1500, 1200, 2.0, {false, 100, false, 0}, 300, ""},
       {1250, 1200, 2.0, {false, 0, true, 50}, 50, "Por favor repase lecturas, el consumo ha sido de 50 m3"},
       // A meter set back: accepted as it stands, and below any lower bound.
       {100, 900, 1.0, {false, 0, true, 1}, -800, "Por favor repase lecturas, el consumo ha sido de -800 m3"},
       // The whole figure, however large.
-      {250000, 0, 1.0, {true, 10, false, 0}, 250000,
+      {250000,
+       0,
+       1.0,
+       {true, 10, false, 0},
+       250000,
        "Por favor repase lecturas, el consumo ha sido de 250000 m3"},
   };
   for (const Case& c : cases) {
@@ -226,9 +235,10 @@ TEST_F(ParcelRecordTest, BulkUpdateTakesThePreviousIndexOnlyForAZeroIndex) {
   EXPECT_EQ(read("PARCELAS", 1)->getNumber("ActMetros"), 0);
   ASSERT_EQ(port.calls().size(), 1u);
   EXPECT_EQ(port.calls()[0].title, "Modificar registros seleccionados");
-  EXPECT_EQ(port.calls()[0].text,
-            "¡¡¡ Atención !!! :\r\n\r\n¿ Seguro que quiere modificar todas las parcelas seleccionadas con los "
-            "datos señalados ?\r\n ");
+  EXPECT_EQ(
+      port.calls()[0].text,
+      "¡¡¡ Atención !!! :\r\n\r\n¿ Seguro que quiere modificar todas las parcelas seleccionadas con los "
+      "datos señalados ?\r\n ");
   EXPECT_EQ(port.calls()[0].defaultAnswer, ui::DefaultAnswer::kNo);
 
   port.clear();

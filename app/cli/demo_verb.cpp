@@ -1,0 +1,52 @@
+// canalix-cli demo DIR: prepares a data directory as init does and fills it
+// with the demonstration community, through the operations of the screens
+// with a scripted user who answers yes. Refuses a directory that already
+// holds members or parcels, so real data are never mixed with invented ones.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "cli_verbs.h"
+#include "members/demo_community.h"
+#include "store/creafi.h"
+#include "store/data_dir_lock.h"
+#include "store/table_engine.h"
+#include "store/table_orders.h"
+#include "ui/scripted_port.h"
+
+namespace canalix::cli {
+
+int demoVerb(const Args& args) {
+  const auto found = dataDirectoryArg(args, "demo DIRECTORIO");
+  if (!found) return 1;
+  const std::filesystem::path& dir = *found;
+  store::Workspace ws(dir);
+  store::DataDirLock lock(dir);
+  if (lock.share() != store::LockResult::kGranted)
+    return fail("otro puesto está reorganizando los archivos de CANALIX; inténtelo más tarde");
+  store::CREAFI(ws);
+  store::INDEXAFI(ws);
+  store::ABREFI(ws);
+  if (ws.area("SOCIOS").LASTREC() > 0 || ws.area("PARCELAS").LASTREC() > 0)
+    return fail("el directorio " + dir.string() +
+                " ya tiene socios o parcelas; la comunidad de demostración "
+                "solo se crea en un directorio sin ellos");
+
+  ui::ScriptedPort port;
+  for (int i = 0; i < 8; ++i) port.answer(true);
+  const auto start = std::chrono::steady_clock::now();
+  const members::DemoSummary summary = members::fillDemoCommunity(port, ws);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  // Every box an operation showed is a refusal or a lock it did not get.
+  bool boxes = false;
+  for (const ui::PortCall& call : port.calls()) {
+    if (call.kind == ui::CallKind::kTone || call.kind == ui::CallKind::kQuestion) continue;
+    std::fprintf(stderr, "%s: %s\n", ui::callKindName(call.kind), call.text.c_str());
+    boxes = true;
+  }
+  std::printf("Comunidad de demostración creada en %s: %d socios (%d empresas), %d parcelas, en %.1f s\n",
+              dir.string().c_str(), summary.members, summary.companies, summary.parcels, took.count());
+  return boxes ? 1 : 0;
+}
+
+}  // namespace canalix::cli
