@@ -1,9 +1,8 @@
 // PRINCIPAL: start-up steps in order, then the main window's event loop.
 //
 // Not yet here, each for its own later work: the community chooser of a
-// multi-community parameter, the automatic backups on entry and exit, the
-// desktop calculator object of F9 and the log-in when the window is first
-// shown (the user record stays 1 until it exists).
+// multi-community parameter, the automatic backups on entry and exit and the
+// desktop calculator object of F9.
 #include "shell/principal_qt.h"
 
 #include <QPixmap>
@@ -16,6 +15,8 @@
 #include "output/print_job_qt.h"
 #include "config/frecu_dialog.h"
 #include "members/parcel_provisional_dialog.h"
+#include "accounting/table_browser.h"
+#include "shell/access_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
@@ -61,15 +62,33 @@ StartupSteps startupSteps(const Session& session) {
 // The screens of the main window that work on the program's tables.
 MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store::Workspace& ws,
                                   store::DataDirLock& lock) {
-  return {{Command::kReorganizar,
-           [&session, &ui, &ws, &lock](QWidget* window) {
-             INDICES(window, ui, ws, lock, false, session.communityTitle);
-           }},
-          {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }},
-          {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }},
-          // TEMPORARY, until the members browser exists.
-          {Command::kParcelasProvisional,
-           [&ui, &ws](QWidget* window) { members::PARCELASPROVISIONAL(window, ui, ws); }}};
+  MainWindow::Screens screens = {
+      {Command::kReorganizar,
+       [&session, &ui, &ws, &lock](QWidget* window) { INDICES(window, ui, ws, lock, false, session.communityTitle); }},
+      {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }},
+      {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }},
+      // TEMPORARY, until the members browser exists.
+      {Command::kParcelasProvisional,
+       [&ui, &ws](QWidget* window) { members::PARCELASPROVISIONAL(window, ui, ws); }}};
+  for (const auto& [command, table] : {std::pair{Command::kCodigos, "CODIGOS"},
+                                       {Command::kConceptos, "CONCEPTO"},
+                                       {Command::kCaja, "CAJA"},
+                                       {Command::kUsuarios, "USUARIOS"},
+                                       {Command::kAccesos, "ACCESOS"}})
+    screens[command] = [&ui, &ws, table](QWidget* window) { accounting::BRWDATO(window, ui, ws, table); };
+  return screens;
+}
+
+// ACCESO once the window is first shown; its Cancelar closes the window
+// through the exit sequence. The test hook drives only the exit, without it.
+void scheduleLogin(MainWindow& window, ui::UiPort& ui, store::Workspace& ws, Session& session) {
+  QTimer::singleShot(0, &window, [&window, &ui, &ws, &session] {
+    const auto leave = [&window] {
+      window.close();
+      return window.exitConfirmed();
+    };
+    if (const auto user = ACCESO(&window, ui, ws, leave)) session.userRecord = *user;
+  });
 }
 
 }  // namespace
@@ -98,7 +117,7 @@ int PRINCIPAL(ui::GuardedApplication& app, int argc, char** argv) {
 
   // Steps 1 to 4: picture, session values, global settings.
   const QPixmap background = backgroundPicture(dataDir);
-  const Session session = startSession(argc, argv);
+  Session session = startSession(argc, argv);
   makeGlobalSettings();
   ui::useBitmapTheme();
 
@@ -121,7 +140,11 @@ int PRINCIPAL(ui::GuardedApplication& app, int argc, char** argv) {
     qtPort->setNoticeSink([&window](const QString& text) { window.statusBar()->showMessage(text, 4000); });
   }
   window.showMaximized();
-  if (testAnswers) scheduleTestCloses(window, testAnswers->size());
+  if (testAnswers) {
+    scheduleTestCloses(window, testAnswers->size());
+  } else {
+    scheduleLogin(window, *port, ws, session);
+  }
   const int code = app.exec();
   printCalls();
   return code;

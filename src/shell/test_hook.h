@@ -8,7 +8,9 @@
 // the answers ("si"/"no", in order) reply to its questions, the main window is
 // asked to close once per answer after it is first shown, and on leaving (also
 // through the general error handler) every call of the port is written to
-// standard output, one line each (ScriptedPort::dump).
+// standard output, one line each (ScriptedPort::dump). The log-in dialog is
+// not shown: the run stays on the user of record 1, as a run that leaves
+// from the log-in does.
 #pragma once
 
 #include <optional>

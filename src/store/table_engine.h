@@ -124,6 +124,12 @@ class WorkArea {
   // Visible keys of the controlling order (records without one), and the current record's position among them.
   uint32_t ORDKEYCOUNT();
   uint32_t ORDKEYNO();
+  // Stands on the n-th (from 1) visible key of the controlling order, within
+  // the scopes, as ORDKEYNO counts them; in record order on the n-th visible
+  // record. Without a filter only the record stood on is read (the keys
+  // before it are counted in the index). False, at end of file, when there is
+  // no such key.
+  bool ORDKEYGOTO(uint32_t n);
   // The FOR condition text and descending flag of the next ORDCREATE.
   void ORDCONDSET(const std::string& forText, bool descending);
   // Builds tag `tag` of `indexFile` (created when missing) over the records

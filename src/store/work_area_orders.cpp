@@ -388,6 +388,42 @@ uint32_t WorkArea::ORDKEYNO() {
   return countKeys(*this, *s_, true);
 }
 
+bool WorkArea::ORDKEYGOTO(uint32_t n) {
+  State& s = *s_;
+  const uint32_t count = LASTREC();
+  flush(*this, s, count);
+  s.bof = false;
+  s.found = false;
+  if (n == 0) {
+    toEof(s, count);
+    return false;
+  }
+  if (s.order == 0) {
+    DBGOTOP();
+    if (n > 1 && !s.eof) DBSKIP(long(n - 1));
+    return !s.eof;
+  }
+  Sequence q(s);
+  uint32_t seen = 0;
+  bool stands = false;
+  q.walk(q.topStart(), true, true, [&](const IndexEntry& e) {
+    if (q.afterBottom(e.key)) return false;
+    if (q.beforeTop(e.key)) return true;
+    if (s.filter) {
+      if (!visibleEntry(*this, s, e, count)) return true;
+      stands = ++seen == n;
+      return !stands;
+    }
+    // Counted as ORDKEYCOUNT counts: by the index alone, up to the wanted key.
+    if (seen < n) ++seen;
+    if (seen < n) return true;
+    stands = visibleEntry(*this, s, e, count);
+    return !stands;
+  });
+  if (!stands) toEof(s, count);
+  return stands;
+}
+
 void WorkArea::ORDCONDSET(const std::string& forText, bool descending) {
   s_->pendingFor = forText;
   s_->pendingDescending = descending;

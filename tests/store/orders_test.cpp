@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "store/work_area_state.h"
+#include "common/counting_file_layer.h"
 #include "store_fixture.h"
 
 namespace canalix::store {
@@ -338,6 +339,69 @@ TEST_F(OrdersTest, AnIndexRefusedByTheSystemFailsTheOpenQuietly) {
   EXPECT_FALSE(ws.DBUSEAREA(true, "SOCIOS.DBF", "", true));
   EXPECT_TRUE(ws.NETERR());
   EXPECT_FALSE(ws.used("SOCIOS"));
+}
+
+}  // namespace
+}  // namespace canalix::store
+
+namespace canalix::store {
+namespace {
+
+// ORDKEYGOTO stands where walking the order would, under every view of it,
+// and reads the table only for the record it stands on when no filter asks.
+TEST_F(OrdersTest, KeyGotoStandsWhereTheWalkWould) {
+  struct Case {
+    const char* why;
+    int order;
+    const char* top;     // scope, or null
+    const char* bottom;  // scope, or null
+    bool filter;
+  };
+  const std::vector<Case> cases = {
+      {"name order", 1, nullptr, nullptr, false},
+      {"number order within scopes", 2, "0003", "0007", false},
+      {"descending order", 3, nullptr, nullptr, false},
+      {"filter over the name order", 1, nullptr, nullptr, true},
+      {"record order", 0, nullptr, nullptr, false},
+  };
+  Workspace ws(dir);
+  WorkArea& t = members(ws);
+  t.DBGOTO(4);
+  t.DBDELETE();  // a deleted record has no key and is never stood on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    t.DBCLEARFILTER();
+    t.DBSETORDER(c.order);
+    if (c.top) t.ORDSCOPE(0, std::string(c.top));
+    if (c.bottom) t.ORDSCOPE(1, std::string(c.bottom));
+    if (c.filter) t.DBSETFILTER([](WorkArea& a) { return a.getNumber("Pago") != 1; }, "Pago <> 1");
+    std::vector<uint32_t> walked;
+    for (t.DBGOTOP(); !t.Eof(); t.DBSKIP()) walked.push_back(t.RECNO());
+    for (uint32_t n = 1; n <= walked.size(); ++n) {
+      ASSERT_TRUE(t.ORDKEYGOTO(n)) << n;
+      EXPECT_EQ(t.RECNO(), walked[n - 1]) << n;
+      if (c.order) EXPECT_EQ(t.ORDKEYNO(), n);
+    }
+    EXPECT_FALSE(t.ORDKEYGOTO(uint32_t(walked.size() + 1)));
+    EXPECT_TRUE(t.Eof());
+    EXPECT_FALSE(t.ORDKEYGOTO(0));
+  }
+}
+
+TEST_F(OrdersTest, KeyGotoReadsOnlyTheRecordItStandsOn) {
+  canalix::testing::CountingFileLayer env;
+  {
+    Workspace ws(dir);
+    members(ws);
+  }
+  Workspace ws(dir, &env);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "SOCIOS.DBF", "", true));
+  WorkArea& t = ws.current();
+  t.DBSETORDER(2);
+  env.tableReads = 0;
+  ASSERT_TRUE(t.ORDKEYGOTO(5));
+  EXPECT_EQ(t.getText("NumSocio"), "0010");
+  EXPECT_EQ(env.tableReads, 1);
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ constexpr BitmapName kBitmaps[] = {
     {"DOSPAGINAS", "view-pages-facing"},
     {"UNAPAGINA", "view-pages-single"},
     {"PDF", "application-pdf"},
+    // The table browser, its editors and the log-in.
+    {"NUEVO", "document-new"},
+    {"MODIFICAR", "document-edit"},
+    {"BORRAR", "edit-delete"},
+    {"ACEPTAR", "dialog-ok"},
+    {"CANCELAR", "dialog-cancel"},
+    {"LLAVES2", "dialog-password"},
 };
 
 using store::sameName;
