@@ -14,6 +14,7 @@
 
 #include "output/print_job_qt.h"
 #include "config/frecu_dialog.h"
+#include "members/members_browser.h"
 #include "members/parcel_provisional_dialog.h"
 #include "accounting/table_browser.h"
 #include "shell/access_dialog.h"
@@ -67,6 +68,10 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
        [&session, &ui, &ws, &lock](QWidget* window) { INDICES(window, ui, ws, lock, false, session.communityTitle); }},
       {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }},
       {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }},
+      {Command::kSocios,
+       [&session, &ui, &ws](QWidget* window) {
+         members::BROWSOCIOS(window, ui, ws, session.workingYear, session.communityTitle);
+       }},
       // TEMPORARY, until the members browser exists.
       {Command::kParcelasProvisional,
        [&ui, &ws](QWidget* window) { members::PARCELASPROVISIONAL(window, ui, ws); }}};
