@@ -45,12 +45,17 @@ constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 
 // The column widths are given for the small dialog font the lists were laid
-// out in; they grow with the font the desktop uses, and a column of pictures
-// is never narrower than its picture.
+// out in; they grow with the font the desktop uses, never leave a short
+// value (`chars` characters with its two blanks) or the title cut off, and a
+// column of pictures is never narrower than its picture.
 constexpr int kIconColumn = 26;
-int scaled(int width) {
-  const double factor = std::max(1.0, QFontMetrics(QApplication::font()).averageCharWidth() / 5.0);
-  return width == 0 ? 0 : std::max(kIconColumn, int(std::lround(width * factor)));
+int fitted(int width, const char* title, int chars) {
+  const QFontMetrics fm(QApplication::font());
+  const double factor = std::max(1.0, fm.averageCharWidth() / 5.0);
+  if (width == 0) return 0;
+  const int header = fm.horizontalAdvance(QString::fromUtf8(title)) + 14;
+  const int content = chars > 0 ? fm.horizontalAdvance(QString(chars + 2, '0')) + 8 : 0;
+  return std::max({kIconColumn, int(std::lround(width * factor)), header, content});
 }
 
 QString lampStyle(bool lit) {
@@ -59,18 +64,18 @@ QString lampStyle(bool lit) {
 }
 
 // A text cell: the field with one blank before and after.
-BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align = kLeft) {
-  return {ui::toQt(title), scaled(width), align,
+BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align = kLeft, int chars = 0) {
+  return {ui::toQt(title), fitted(width, title, chars), align,
           [f = std::string(field)](WorkArea& a) { return " " + output::RTRIM(a.getText(f)) + " "; }};
 }
 BrowseColumn number(const char* title, int width, const char* field, int digits, int decimals,
                     Qt::Alignment align = kRight) {
-  return {ui::toQt(title), scaled(width), align, [f = std::string(field), digits, decimals](WorkArea& a) {
+  return {ui::toQt(title), fitted(width, title, digits), align, [f = std::string(field), digits, decimals](WorkArea& a) {
             return " " + output::STR(a.getNumber(f), digits, decimals) + " ";
           }};
 }
 BrowseColumn date(const char* title, int width, const char* field) {
-  return {ui::toQt(title), scaled(width), kLeft,
+  return {ui::toQt(title), fitted(width, title, 10), kLeft,
           [f = std::string(field)](WorkArea& a) { return " " + output::DTOC(a.getDate(f)) + " "; }};
 }
 // A column of pictures: `show` says whether the record has one.
@@ -89,9 +94,9 @@ BrowseColumn payment(const char* title) {
 
 std::vector<BrowseColumn> receiptColumns() {
   return {
-      text("Núm.", 35, "Numparcela", kRight),
-      text("Rec.", 18, "NumRecibo"),
-      text("Año", 35, "Ano", kRight),
+      text("Núm.", 35, "Numparcela", kRight, 5),
+      text("Rec.", 18, "NumRecibo", kLeft, 2),
+      text("Año", 35, "Ano", kRight, 4),
       number("Importe", 60, "ITotal", 8, 2),
       number("Recargo", 40, "IRecargo", 8, 2),
       number(" Total", 60, "ITotalyR", 8, 2),
@@ -110,9 +115,9 @@ std::vector<BrowseColumn> receiptColumns() {
 
 std::vector<BrowseColumn> parcelColumns() {
   std::vector<BrowseColumn> c = {
-      text(" Núm.", 45, "Numparcela"),
+      text(" Núm.", 45, "Numparcela", kLeft, 5),
       text(" Nombre Parcela", 235, "Parcela"),
-      text("Socio ", 35, "NumSocio", kRight),
+      text("Socio ", 35, "NumSocio", kRight, 4),
       number("Unidades medida", 55, "Superficie", 7, 2),
       picture("N", "INACTIVO", [](WorkArea& a) { return a.getLogical("NoRecibo"); }),
   };
@@ -282,22 +287,22 @@ QWidget* MembersBrowser::buildMembers() {
 
   std::vector<BrowseColumn> columns = {
       picture("S", "SELECCION", [this](WorkArea& a) { return selection_.contains(a.RECNO()); }),
-      text("Núm.", 35, "NumSocio", kRight),
+      text("Núm.", 35, "NumSocio", kRight, 4),
       text(" Apellidos y Nombre o Razón Social", 230, "Nombre"),
       payment("P"),
       picture("I", "INACTIVO", [](WorkArea& a) { return a.getLogical("Inactivo"); }),
       picture("A", "NOTAS", [](WorkArea& a) { return !output::ALLTRIM(a.getText("Anotacion")).empty(); }),
-      text("S", 15, "Sexo", kCentre),
-      text("Votos", 30, "Votos", kRight),
+      text("S", 15, "Sexo", kCentre, 1),
+      text("Votos", 30, "Votos", kRight, 3),
       number("Superf.", 45, "Superficie", 7, 2),
-      text(" Teléfono 1", 70, "Telefono1"),
-      text(" Teléfono 2", 70, "Telefono2"),
-      text("  NIF o CIF", 70, "Nif"),
+      text(" Teléfono 1", 70, "Telefono1", kLeft, 10),
+      text(" Teléfono 2", 70, "Telefono2", kLeft, 10),
+      text("  NIF o CIF", 70, "Nif", kLeft, 11),
       text("  Domicilio", 150, "Domicilio"),
-      text("C.Postal", 40, "Cpostal"),
+      text("C.Postal", 40, "Cpostal", kLeft, 5),
       text("Localidad", 100, "Localidad"),
       text("Provincia", 80, "Provincia"),
-      text(" Cuenta bancaria", 80, "Cuenta"),
+      text(" Cuenta bancaria", 80, "Cuenta", kLeft, 20),
   };
   for (const char* f : {"Observa1", "Observa2", "Observa3", "Observa4"})
     columns.push_back(text((std::string(" Observaciones ") + f[7]).c_str(), 150, f));
