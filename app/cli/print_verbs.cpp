@@ -76,6 +76,7 @@ int printToPdf(const std::string& document, const output::PrintJobFunction& draw
   TerminalPort port;
   switch (output::printJobToPdf(port, document, draw, pdf)) {
     case output::PdfJobResult::kWritten:
+      std::printf("PDF escrito: %s\n", pdf.string().c_str());
       return 0;
     case output::PdfJobResult::kNoPages:
       return fail("no hay nada que imprimir en " + document);

@@ -13,7 +13,8 @@ namespace canalix::cli {
 // Runs the print job `draw`, named `document`, and writes its pages to `pdf`
 // on the A4 sheets of the virtual printer, whatever printer the machine has.
 // Makes the offscreen graphics session the drawing needs; messages of the job
-// go to stderr. Returns the exit code: 0 written, 1 on failure or no page.
+// go to stderr, the file written to stdout. Returns the exit code: 0 written,
+// 1 on failure or when the job drew no page.
 int printToPdf(const std::string& document, const output::PrintJobFunction& draw,
                const std::filesystem::path& pdf);
 

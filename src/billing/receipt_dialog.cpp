@@ -167,8 +167,14 @@ ui::EditField* ReceiptDialog::edit(std::string_view name, std::string_view pictu
       if (field->hasFocus() && !field->isReadOnly()) recalculate(field);
     });
   }
-  // Long texts keep a reasonable width; what does not fit scrolls.
-  if (f.type == 'C' && f.width > 25) field->setMaximumWidth(field->fontMetrics().averageCharWidth() * 26);
+  // Long texts keep a reasonable width; what does not fit scrolls, and a
+  // field not being edited shows the start of its text.
+  if (f.type == 'C' && f.width > 25) {
+    field->setMaximumWidth(field->fontMetrics().averageCharWidth() * 26);
+    connect(field, &QLineEdit::textChanged, field, [field] {
+      if (!field->hasFocus()) field->setCursorPosition(0);
+    });
+  }
   fields_[key(name)] = field;
   return field;
 }
@@ -458,7 +464,7 @@ void ReceiptDialog::applyRules() {
     field->refresh();
     if (!field->hasFocus()) field->setCursorPosition(0);  // a long text shows its start
   }
-  const bool modelA = values_.number("CoAB") == 1;
+  const bool modelA = showsModelA(values_);
   for (QWidget* w : modelA_) w->setVisible(modelA);
   for (QWidget* w : modelB_) w->setVisible(!modelA);
   percentSign_->setVisible(values_.logical("Porcentaje"));

@@ -240,6 +240,17 @@ void applyAmounts(ReceiptValues& r, const ReceiptAmounts& a) {
 
 // ---- Which field may change ----------------------------------------------------
 
+PaymentState paymentState(store::Date fPago, bool lRecargo) {
+  if (fPago.empty()) return PaymentState::kUnpaid;
+  return lRecargo ? PaymentState::kSurchargeOwed : PaymentState::kPaid;
+}
+
+bool isPending(store::Date fPago, bool lRecargo) {
+  return paymentState(fPago, lRecargo) != PaymentState::kPaid;
+}
+
+bool showsModelA(const ReceiptValues& r) { return r.number("CoAB") == 1; }
+
 bool isModifiable(bool isNew, bool modiReci) { return isNew || modiReci; }
 
 bool fieldEditable(std::string_view name, const EditorState& s) {
@@ -290,7 +301,7 @@ std::vector<BreakdownLine> breakdown(const ReceiptValues& r, const ReceiptAmount
                    months, priceText(r.number("Mantenim")), money(a.iManteni, amount)});
   lines.push_back({"Consumo normal", units(a.withinRights, 4) + " " + unit, priceText(r.number("PrecioC")),
                    money(a.iConsumo, amount)});
-  const bool modelA = r.number("CoAB") == 1;
+  const bool modelA = showsModelA(r);
   const std::string width = ALLTRIM(output::STR(r.number("HastaxmB"), 3));
   const bool percent = r.logical("Porcentaje");
   if (a.iSobrepa1 > 0) {

@@ -92,6 +92,16 @@ struct EditorState {
   double recargo = 0;
   bool surchargeUnpaid = false;  // the `LRecargo` box on screen
 };
+// The payment state of a receipt: unpaid while it has no payment date; paid
+// with the surcharge still owed while it has one and `LRecargo`; paid otherwise.
+enum class PaymentState { kUnpaid, kSurchargeOwed, kPaid };
+PaymentState paymentState(store::Date fPago, bool lRecargo);
+// Pending: unpaid, or paid with the surcharge still owed.
+bool isPending(store::Date fPago, bool lRecargo);
+
+// The editor shows the model A fields for `CoAB` 1 and the model B fields otherwise.
+bool showsModelA(const ReceiptValues& r);
+
 // Modifiable: a new receipt always; an existing one when `ModiReci` is on.
 bool isModifiable(bool isNew, bool modiReci);
 // Whether the editor lets the field `name` be changed in `state`.

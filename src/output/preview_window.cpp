@@ -278,6 +278,10 @@ void PreviewWindow::buildActions() {
     if (c.slot == &PreviewWindow::showTwoPages) twoPagesAction_ = action;
     if (c.onToolBar) onBar.push_back(action);
   }
+  // On the tool bar two pages is a switch: pressed again it returns to one page.
+  twoPagesAction_->setCheckable(true);
+  disconnect(twoPagesAction_, &QAction::triggered, this, nullptr);
+  connect(twoPagesAction_, &QAction::triggered, this, [this] { twoPages_ ? showOnePage() : showTwoPages(); });
   // Tool bar order: pages, zoom and its factor, two pages, then print, PDF and exit.
   for (int i : {3, 4, 5, 6}) bar->addAction(onBar[size_t(i)]);
   bar->addSeparator();
@@ -424,6 +428,7 @@ void PreviewWindow::updateView() {
   zoomAction_->setIcon(ui::bitmapIcon(zoomed_ ? "NOZOOM" : "ZOOM"));
   zoomAction_->setToolTip(zoomed_ ? QStringLiteral("Página entera") : QStringLiteral("Ampliar la página"));
   twoPagesAction_->setEnabled(pageCount() > 1 && !landscape());
+  twoPagesAction_->setChecked(twoPages_);
   statusBar()->showMessage(zoomed_     ? QStringLiteral("Ampliación x %1").arg(factor_)
                            : twoPages_ ? QStringLiteral("Dos páginas")
                                        : QStringLiteral("Página entera"));

@@ -115,6 +115,21 @@ TEST_F(ReceiptRecord, WhichFieldMayChange) {
   EXPECT_TRUE(isModifiable(false, true));
 }
 
+TEST_F(ReceiptRecord, PaymentStateAndModel) {
+  EXPECT_EQ(paymentState({}, false), PaymentState::kUnpaid);
+  EXPECT_EQ(paymentState({}, true), PaymentState::kUnpaid);  // a stray flag on an unpaid receipt
+  EXPECT_EQ(paymentState(day(1, 2, 2014), true), PaymentState::kSurchargeOwed);
+  EXPECT_EQ(paymentState(day(1, 2, 2014), false), PaymentState::kPaid);
+  EXPECT_TRUE(isPending({}, false));
+  EXPECT_TRUE(isPending(day(1, 2, 2014), true));
+  EXPECT_FALSE(isPending(day(1, 2, 2014), false));
+  ReceiptValues r;
+  for (const auto& [coAB, modelA] : std::vector<std::pair<double, bool>>{{1, true}, {2, false}, {0, false}}) {
+    r.set("CoAB", coAB);
+    EXPECT_EQ(showsModelA(r), modelA) << coAB;
+  }
+}
+
 TEST_F(ReceiptRecord, UnitAndDeadlineLabels) {
   EXPECT_EQ(unitLabels(0).price, "Precio m3 consumido");
   EXPECT_EQ(unitLabels(1).excessPrice, "Precio m3 sobrepasado");
@@ -351,6 +366,51 @@ TEST_F(ReceiptRecord, BulkChangeOfPaymentData) {
   EXPECT_EQ(bulkHeading("2014", ""), "Recibos del año 2014");
   EXPECT_EQ(bulkHeading("2014", "03"), "Recibo 03/2014");
   EXPECT_EQ(bulkCount(3), "3 recibos seleccionados");
+}
+
+TEST_F(ReceiptRecord, AccountCheckedUnlessPaidOnOpening) {
+  const uint32_t recno = saveNew(freshReceipt(), "01", 0, 10);
+  store::WorkArea& recibos = ws->area("RECIBOS");
+  recibos.DBGOTO(recno);
+  ReceiptValues r = readReceipt(recibos);
+  r.set("Cuenta", "21000418450200051333");  // a wrong check digit
+  r.set("FPago", day(2, 2, 2014));
+  port.clear();
+  EXPECT_FALSE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait));
+  ASSERT_EQ(port.callsOf(ui::CallKind::kAlert).size(), 1u);
+  EXPECT_EQ(port.calls()[0].text, members::checkAccount("21000418450200051333", 2).message);
+  EXPECT_TRUE(read("RECIBOS", recno)->getDate("FPago").empty());
+  // Direct debit without an account is refused too; a transfer needs none.
+  r.set("Cuenta", "");
+  EXPECT_FALSE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait));
+  r.set("Pago", 1.0);
+  EXPECT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 1}, schedule(), noWait));
+  // A receipt paid when opened cannot have its account changed, so it is not held to it.
+  recibos.DBGOTO(recno);
+  r = readReceipt(recibos);
+  r.set("Pago", 2.0);
+  EXPECT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .unpaid = false, .paidOnOpen = true, .pago = 2},
+                          schedule(), noWait));
+}
+
+TEST_F(ReceiptRecord, BulkSurchargeTooWideSkipsThatReceipt) {
+  ReceiptValues big = freshReceipt();
+  big.set("Superficie", 9999.99);
+  big.set("Mantenim", 1.0);
+  big.set("Meses", 9.0);
+  big.set("Adicio1Pr", 0.0);
+  const uint32_t wide = saveNew(big, "01", 0, 0);  // 89999.91: fits, but not with 20 % more
+  const uint32_t small = saveNew(freshReceipt(), "02", 0, 780);
+  ASSERT_EQ(read("RECIBOS", wide)->getNumber("ITotal"), 89999.91);
+  port.clear();
+  port.answer(true);
+  EXPECT_EQ(updateSelectedReceipts(port, ws->area("RECIBOS"), {wide, small}, {.recargo = 20.0}, noWait), 1);
+  ASSERT_EQ(port.callsOf(ui::CallKind::kAlert).size(), 1u);
+  EXPECT_EQ(port.callsOf(ui::CallKind::kAlert)[0].text,
+            "El total con recargo del recibo 00001/01/2014 no cabe en el campo ITotalyR; ese recibo no se ha "
+            "modificado.");
+  EXPECT_EQ(read("RECIBOS", wide)->getNumber("Recargo"), 0);
+  EXPECT_EQ(read("RECIBOS", small)->getNumber("ITotalyR"), 169.20);
 }
 
 TEST_F(ReceiptRecord, PeriodConcepts) {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <iostream>
 
 #include "common/screenshot.h"
@@ -214,6 +215,31 @@ TEST(PreviewWindow, TwoPagesOnlyForPortraitJobsOfMoreThanOnePage) {
   }
   Preview one(1);
   EXPECT_EQ(one.window.pageIndicator(), QStringLiteral("Página 1"));
+}
+
+// The tool bar's two-pages button is a switch: pressed again it returns to one
+// page; zooming leaves two pages and releases it.
+TEST(PreviewWindow, TwoPagesButtonSwitchesBackToOnePage) {
+  Preview p(4);
+  QToolButton* button = nullptr;
+  for (QToolButton* b : p.window.findChildren<QToolButton*>())
+    if (b->toolTip() == QStringLiteral("Dos páginas")) button = b;
+  ASSERT_NE(button, nullptr);
+  struct Step {
+    bool click;  // else zoom
+    bool twoPages;
+  };
+  for (const Step s :
+       {Step{true, true}, Step{true, false}, Step{true, true}, Step{false, false}, Step{true, true}}) {
+    if (s.click) {
+      QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+      p.window.zoom();
+    }
+    EXPECT_EQ(p.window.twoPages(), s.twoPages);
+    EXPECT_EQ(button->isChecked(), s.twoPages);
+  }
+  EXPECT_EQ(p.beeps(), 0);
 }
 
 TEST(PreviewWindow, PrintRangeMustLieInTheJob) {

@@ -47,6 +47,7 @@ TEST(PrintMapVerb, WritesTheMapAsOneLandscapeA4PageHoldingEveryItem) {
     QFile::remove(pdf);
     const Ran r = run(kCli, {"print-map", dir.path(), pdf}, platform);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "PDF escrito: " + pdf + "\n");
     const QString info = run("pdfinfo", {pdf}).out;
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+842 x 595 pts \\(A4\\)")))

@@ -395,6 +395,40 @@ TEST_F(ParcelDialogTest, RecordHeldByAnotherCopyIsNotWritten) {
   EXPECT_EQ(read("PARCELAS", parcel1)->getNumber("ActMetros"), 1250);
 }
 
+// The configuration record held by another copy: the reading is saved, the
+// reading dates of the configuration stay as they were, the user is told.
+TEST_F(ParcelDialogTest, ConfigurationHeldByAnotherCopyKeepsItsDatesButTheReadingIsSaved) {
+  const std::filesystem::path d = dir;
+  canalix::testing::Child other([d](canalix::testing::Child& self) {
+    store::Workspace w(d);
+    if (!w.DBUSEAREA(true, "FRECU2.DBF", "FRECU2", true)) return 1;
+    w.area("FRECU2").DBGOTO(1);
+    if (!w.area("FRECU2").RLOCK()) return 2;
+    self.signalParent();
+    self.waitParent();
+    return 0;
+  });
+  other.waitChild();
+  const std::string config = fileBytes(dir / "FRECU2.DBF");
+  auto dialog = open('2', false);
+  typeInto(find(*dialog, "ActFecha"), "30092014");
+  typeInto(find(*dialog, "ActMetros"), "1250");
+  port.clear();
+  click(*dialog, "parcelAccept");
+  other.signalChild();
+  EXPECT_EQ(other.wait(), 0);
+  EXPECT_TRUE(dialog->saved());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200}));
+  const auto infos = port.callsOf(CallKind::kInfo);
+  ASSERT_EQ(infos.size(), 1u) << port.dump();
+  EXPECT_EQ(infos[0].text, "No es posible la modificación;inténtelo más tarde, por favor.");
+  auto r = read("PARCELAS", parcel1);
+  EXPECT_EQ(r->getNumber("ActMetros"), 1250);
+  EXPECT_EQ(r->getDate("ActFecha"), store::makeDate(2014, 9, 30));
+  EXPECT_EQ(fileBytes(dir / "FRECU2.DBF"), config);
+}
+
 // --- PARCELASVARIAS ---------------------------------------------------------
 
 TEST_F(ParcelDialogTest, BulkDialogSetsTheTickedChangesAfterAsking) {
