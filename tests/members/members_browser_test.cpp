@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 
@@ -26,6 +27,7 @@
 #include "store/julian.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/browse_list.h"
+#include "ui/qt/edit_field.h"
 #include "ui/record_lock_idiom.h"
 
 namespace canalix::members {
@@ -85,6 +87,31 @@ class MembersBrowserTest : public testing::MembersDir {
     QApplication::processEvents();
   }
 };
+
+// Runs `act` on the modal dialog the next action opens, once it is shown.
+void onModal(std::function<void(QDialog&)> act) {
+  QTimer::singleShot(0, [act] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    act(*d);
+  });
+}
+
+// Types `text` over the edit field `name` of `dialog` and leaves it with Tab.
+void typeInto(QDialog& dialog, const char* name, const QString& text) {
+  auto* field = dialog.findChild<ui::EditField*>(QString::fromLatin1(name));
+  ASSERT_NE(field, nullptr) << name;
+  field->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Tab);
+  QApplication::processEvents();
+}
+
+void press(QDialog& dialog, const char* button) {
+  auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+  ASSERT_NE(b, nullptr) << button;
+  QTest::mouseClick(b, Qt::LeftButton);
+}
 
 // --- The rules without a window ------------------------------------------------
 
@@ -373,6 +400,83 @@ TEST_F(MembersBrowserTest, AnEmptyTableLeavesOnlyNuevo) {
   QTest::keyClick(b->members(), Qt::Key_Return);
   EXPECT_TRUE(b->selection().empty());
   EXPECT_TRUE(port.calls().empty()) << port.dump();
+}
+
+TEST_F(MembersBrowserTest, ParcelsAreCreatedAndEditedFromTheMember) {
+  addMember("   1", "ALONSO");
+  addMember("   2", "BENITEZ");
+  auto b = open();
+  EXPECT_FALSE(b->button(Button::kParcelEdit)->isEnabled());
+  QTest::keyClick(b->members(), Qt::Key_Down);
+
+  std::string title;
+  onModal([&](QDialog& d) {
+    title = d.windowTitle().toStdString();
+    typeInto(d, "Numparcela", "20001");
+    typeInto(d, "Parcela", "Cortijo Alto");
+    typeInto(d, "Superficie", "3.5");
+    press(d, "parcelAccept");
+  });
+  click(*b, Button::kParcelNew);
+  EXPECT_EQ(title, "Alta de nueva parcela");
+  ASSERT_EQ(b->parcels()->rows(), 1) << port.dump();
+  EXPECT_EQ(cell(b->parcels(), 0, 1), "Cortijo Alto");
+  EXPECT_EQ(cell(b->parcels(), 0, 2), "2") << "the parcel is the current member's";
+  EXPECT_EQ(b->info("parcels")->text().toStdString(), " 1");
+  EXPECT_EQ(b->info("surface")->text().toStdString(), "   3.50");
+  EXPECT_EQ(b->info("parcel")->text().toStdString(), "20001 - Cortijo Alto");
+  EXPECT_TRUE(b->button(Button::kParcelEdit)->isEnabled());
+
+  // Enter on the parcel opens it to be changed.
+  onModal([&](QDialog& d) {
+    title = d.windowTitle().toStdString();
+    typeInto(d, "Parcela", "Cortijo Bajo");
+    press(d, "parcelAccept");
+  });
+  b->parcels()->setFocus();
+  QTest::keyClick(b->parcels(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(title, "Ver/Modificar datos de parcela");
+  EXPECT_EQ(cell(b->parcels(), 0, 1), "Cortijo Bajo");
+  EXPECT_EQ(b->info("parcel")->text().toStdString(), "20001 - Cortijo Bajo");
+
+  // The first member still has none.
+  b->members()->setFocus();
+  QTest::keyClick(b->members(), Qt::Key_Up);
+  EXPECT_EQ(b->parcels()->rows(), 0);
+  EXPECT_TRUE(b->info("parcels")->text().trimmed().isEmpty());
+}
+
+TEST_F(MembersBrowserTest, ReceiptsOpenInTheirEditor) {
+  addMember("   1", "ALONSO");
+  addParcel("00001", "   1", 2.5);
+  addReceiptRecord("00001", "   1", "01", 50.00, 0.00);
+  setConfig([](store::WorkArea& f) { f.put("AltaReci", false); });
+  auto b = open();
+  EXPECT_FALSE(b->button(Button::kReceiptNew)->isEnabled()) << "single receipts are not permitted";
+
+  std::string title;
+  onModal([&](QDialog& d) {
+    title = d.windowTitle().toStdString();
+    d.reject();
+  });
+  b->receipts()->setFocus();
+  QTest::keyClick(b->receipts(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(title, "Modificar recibo");
+
+  b.reset();
+  setConfig([](store::WorkArea& f) { f.put("AltaReci", true); });
+  b = open();
+  ASSERT_TRUE(b->button(Button::kReceiptNew)->isEnabled());
+  title.clear();
+  onModal([&](QDialog& d) {
+    title = d.windowTitle().toStdString();
+    d.reject();
+  });
+  click(*b, Button::kReceiptNew);
+  EXPECT_EQ(title, "Alta de nuevo recibo");
+  EXPECT_EQ(b->receipts()->rows(), 1) << "Cancelar writes nothing";
 }
 
 // --- The demonstration community --------------------------------------------------------
