@@ -18,7 +18,8 @@ class OwnArea {
   OwnArea(store::Workspace& ws, const std::filesystem::path& file, const std::string& alias, bool readOnly)
       : ws_(ws), current_(ws.currentAlias()) {
     std::error_code ec;
-    if (!file.empty() && std::filesystem::exists(file, ec) && ws.DBUSEAREA(true, file.string(), alias, true, readOnly))
+    if (!file.empty() && std::filesystem::exists(file, ec) &&
+        ws.DBUSEAREA(true, file.string(), alias, true, readOnly))
       area_ = &ws.area(alias);
     restore();
   }

@@ -206,6 +206,13 @@ void applyVotesOnOpen(store::Workspace& ws, MemberForm& form, const VoteRule& ru
   form.superficie = vs.surface;
 }
 
+bool sexAccepted(std::string_view sexo) { return sexo == "E" || sexo == "H" || sexo == "M"; }
+
+std::array<std::string_view, 3> nameCaptions(std::string_view sexo) {
+  if (sexo == "E") return {"", "Razón Social", ""};
+  return {"Primer Apellido", "Segundo Apellido", "Nombre"};
+}
+
 void deriveNames(MemberForm& f) {
   if (f.sexo == "E") {
     f.ape1 = f.ape2 = f.nomb = std::string(15, ' ');

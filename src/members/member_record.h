@@ -68,6 +68,14 @@ MemberForm readMemberForm(const store::WorkArea& socios);
 // least one parcel, votes and surface recomputed; otherwise as stored.
 void applyVotesOnOpen(store::Workspace& ws, MemberForm& form, const VoteRule& rule);
 
+// VALIDASEXO's rule: the sex is "E" (company), "H" or "M"; never blank.
+bool sexAccepted(std::string_view sexo);
+inline constexpr std::string_view kSexMessage = "Indique el sexo: H (hombre), M (mujer) o E (empresa).";
+// The captions of the three name rows (UTF-8): for a company "", "Razón
+// Social", "" (only the company name is shown); otherwise "Primer Apellido",
+// "Segundo Apellido", "Nombre".
+std::array<std::string_view, 3> nameCaptions(std::string_view sexo);
+
 // Full name and form of address on saving: for "E" the surnames and given
 // name cleared and Nombre the company name; otherwise the company name
 // cleared and Nombre the trimmed surnames and given name joined by blanks;

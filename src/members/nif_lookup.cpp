@@ -20,7 +20,8 @@ NifHolderLookup membersNifLookup(store::WorkArea& socios) {
       search.DBSETORDER(order);
       std::string key(nif);
       key.resize(10, ' ');
-      for (bool found = search.DBSEEK(key); found && !search.Eof() && search.getText("Nif") == key; search.DBSKIP()) {
+      for (bool found = search.DBSEEK(key); found && !search.Eof() && search.getText("Nif") == key;
+           search.DBSKIP()) {
         if (!newMember && search.RECNO() == socios.RECNO()) continue;
         holder = NifHolder{search.getText("NumSocio"), search.getText("Nombre")};
         break;

@@ -43,7 +43,8 @@ bool GRABANOTA(ui::UiPort& ui, store::WorkArea& socios, std::string_view text, c
   const std::string flag = empty ? " " : "S";
   ui::LockRequest request;
   request.sleep = sleep;
-  return ui::writeRecord(ui, socios, [&](store::WorkArea& a) { a.put("Anotacion", flag); }, request);
+  return ui::writeRecord(
+      ui, socios, [&](store::WorkArea& a) { a.put("Anotacion", flag); }, request);
 }
 
 bool saveNotes(ui::UiPort& ui, store::Workspace& ws, std::string_view text, const store::Sleeper& sleep) {

@@ -31,7 +31,8 @@ bool writeNotes(ui::UiPort& ui, store::Workspace& ws, std::string_view numSocio,
 
 // Sets `Anotacion` of the member `socios` stands on: "S" when the trimmed
 // text is not empty, one blank when it is, under the record-lock idiom.
-bool GRABANOTA(ui::UiPort& ui, store::WorkArea& socios, std::string_view text, const store::Sleeper& sleep = {});
+bool GRABANOTA(ui::UiPort& ui, store::WorkArea& socios, std::string_view text,
+               const store::Sleeper& sleep = {});
 
 // The notes dialog's save: the file, then the flag. A refused lock leaves
 // the file written and the flag as it was.
