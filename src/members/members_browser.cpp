@@ -24,6 +24,8 @@
 #include "config/configuration.h"
 #include "config/frecu_dialog.h"
 #include "members/account_sepa_dialog.h"
+#include "members/member_dialog.h"
+#include "members/notes_dialog.h"
 #include "members/parcel_dialog.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
@@ -64,13 +66,15 @@ QString lampStyle(bool lit) {
 }
 
 // A text cell: the field with one blank before and after.
-BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align = kLeft, int chars = 0) {
+BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align = kLeft,
+                  int chars = 0) {
   return {ui::toQt(title), fitted(width, title, chars), align,
           [f = std::string(field)](WorkArea& a) { return " " + output::RTRIM(a.getText(f)) + " "; }};
 }
 BrowseColumn number(const char* title, int width, const char* field, int digits, int decimals,
                     Qt::Alignment align = kRight) {
-  return {ui::toQt(title), fitted(width, title, digits), align, [f = std::string(field), digits, decimals](WorkArea& a) {
+  return {ui::toQt(title), fitted(width, title, digits), align,
+          [f = std::string(field), digits, decimals](WorkArea& a) {
             return " " + output::STR(a.getNumber(f), digits, decimals) + " ";
           }};
 }
@@ -621,11 +625,27 @@ void MembersBrowser::viewSelection() {
 
 // --- Members ------------------------------------------------------------------------------
 
-void MembersBrowser::newMember() {}
+void MembersBrowser::newMember() {
+  if (!ALTASOCIO(this, ui_, ws_, true)) return;
+  // SOCIOS stands on the new member.
+  updateCounter();
+  refreshAll();
+}
 
-void MembersBrowser::editMember() {}
+void MembersBrowser::editMember() {
+  if (socios_.Eof()) return;
+  if (!ALTASOCIO(this, ui_, ws_, false)) return;
+  // A new name moves the member in the order; a member made inactive may
+  // leave the list.
+  updateCounter();
+  refreshAll();
+}
 
-void MembersBrowser::memberNotes() {}
+void MembersBrowser::memberNotes() {
+  if (socios_.Eof()) return;
+  NOTASPER(this, ui_, ws_);
+  members_->redrawRows();
+}
 
 void MembersBrowser::deleteMember() {
   if (socios_.Eof()) return;

@@ -402,6 +402,71 @@ TEST_F(MembersBrowserTest, AnEmptyTableLeavesOnlyNuevo) {
   EXPECT_TRUE(port.calls().empty()) << port.dump();
 }
 
+TEST_F(MembersBrowserTest, MembersAreCreatedEditedAndAnnotatedFromTheList) {
+  auto b = open();
+  std::string title;
+  onModal([&](QDialog& d) {
+    title = d.windowTitle().toStdString();
+    typeInto(d, "Sexo", "h");
+    typeInto(d, "Ape1", "perez");
+    typeInto(d, "Ape2", "gil");
+    typeInto(d, "Nomb", "juan");
+    typeInto(d, "Nif", "012345678z");
+    press(d, "memberAccept");
+  });
+  b->members()->setFocus();
+  QTest::keyClick(b->members(), Qt::Key_Insert);
+  QApplication::processEvents();
+  EXPECT_EQ(title, "Alta de nuevo Socio");
+  EXPECT_EQ(b->counter()->text().toStdString(), "00001") << port.dump();
+  ASSERT_EQ(b->members()->rows(), 1);
+  EXPECT_EQ(current(b->members(), 2), "PEREZ GIL JUAN");
+  EXPECT_EQ(b->info("member")->text().toStdString(), "1 - PEREZ GIL JUAN");
+  EXPECT_TRUE(b->button(Button::kMemberEdit)->isEnabled());
+  EXPECT_TRUE(b->button(Button::kParcelNew)->isEnabled());
+
+  {
+    // Another copy of the program adds a member meanwhile.
+    store::Workspace other(dir);
+    ASSERT_TRUE(other.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", true));
+    store::WorkArea& s = other.area("SOCIOS");
+    ASSERT_TRUE(s.DBAPPEND());
+    s.put("NumSocio", std::string("   2"));
+    s.put("Nombre", std::string("MORENO LUIS"));
+    s.put("Sexo", std::string("H"));
+    s.DBRUNLOCK();
+    s.DBCOMMIT();
+  }
+  onModal([&](QDialog& d) {
+    title = d.windowTitle().toStdString();
+    typeInto(d, "Ape1", "toledo");
+    press(d, "memberAccept");
+    if (d.isVisible()) {
+      ADD_FAILURE() << "the member dialog stayed open: " << port.dump();
+      d.reject();
+    }
+  });
+  b->members()->setFocus();
+  QTest::keyClick(b->members(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(title.rfind("Ver/Modificar datos del socio ", 0), 0u) << title;
+  EXPECT_EQ(b->members()->rows(), 2) << "the other copy's member is shown too";
+  EXPECT_EQ(current(b->members(), 2), "TOLEDO GIL JUAN") << "the list follows the member to its new place";
+  EXPECT_EQ(cell(b->members(), 0, 2), "MORENO LUIS");
+  EXPECT_EQ(b->counter()->text().toStdString(), "00002");
+
+  onModal([&](QDialog& d) {
+    auto* notes = d.findChild<QWidget*>("notas");
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QTest::keyClicks(notes, "Paga en mano");
+    press(d, "notasAccept");
+  });
+  click(*b, Button::kMemberNotes);
+  const int row = b->members()->currentIndex().row();
+  EXPECT_FALSE(b->members()->model()->index(row, 5).data(Qt::DecorationRole).isNull()) << port.dump();
+}
+
 TEST_F(MembersBrowserTest, ParcelsAreCreatedAndEditedFromTheMember) {
   addMember("   1", "ALONSO");
   addMember("   2", "BENITEZ");
