@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -276,6 +277,20 @@ TEST_F(MembersBrowserTest, SelectingTwiceLeavesTheSelectionAndSelectAllClearsIt)
   EXPECT_TRUE(b->selection().empty()) << "select all on a selection clears it";
   click(*b, Button::kSelectAll);
   EXPECT_EQ(b->selection().size(), 3u) << "on an empty selection it takes every member";
+
+  QStringList shown;
+  std::string title;
+  onModal([&](QDialog& d) {
+    title = d.windowTitle().toStdString();
+    auto* list = d.findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text().trimmed();
+    canalix::testing::saveScreenshot(d, "members_browser_selection");
+    d.accept();
+  });
+  click(*b, Button::kViewSelection);
+  EXPECT_EQ(title, "3 Socios seleccionados");
+  EXPECT_EQ(shown, (QStringList{"1-ALONSO", "2-BENITEZ", "3-CANO"}));
   EXPECT_EQ(current(b->members(), 2), "ALONSO") << "the list stays where it was";
 }
 
@@ -591,13 +606,35 @@ TEST_F(MembersBrowserTest, MovingThroughTheDemoCommunityLinksTheListsReadingLitt
   RecordProperty("reads_per_move_max", int(most));
   EXPECT_LT(most, 150) << "a move read " << most << " records";
 
-  // A parcel of the current member: only the receipts follow.
+  // A member with several parcels; moving to another parcel, only the receipts follow.
+  while (b->parcels()->rows() < 3) QTest::keyClick(b->members(), Qt::Key_Down);
   b->parcels()->setFocus();
   env.tableReads = 0;
   QTest::keyClick(b->parcels(), Qt::Key_End);
   QApplication::processEvents();
-  std::printf("table reads: parcel move %ld\n", env.tableReads);
-  EXPECT_LT(env.tableReads, 60);
+  const long parcelMove = env.tableReads;
+  const std::string numparcela = ws->area("PARCELAS").getText("Numparcela");
+  EXPECT_EQ(cell(b->parcels(), b->parcels()->rows() - 1, 0), numparcela);
+  EXPECT_EQ(b->info("parcel")->text().toStdString().substr(0, 5), numparcela);
+  for (int r = 0; r < b->receipts()->rows(); ++r) EXPECT_EQ(cell(b->receipts(), r, 0), numparcela);
+  std::printf("table reads: parcel move %ld\n", parcelMove);
+  RecordProperty("reads_parcel_move", int(parcelMove));
+  EXPECT_LT(parcelMove, 60);
+
+  // With the inactive members hidden the moves read no more.
+  QTest::mouseClick(b->showInactive(), Qt::LeftButton);
+  b->members()->setFocus();
+  long mostFiltered = 0;
+  for (int i = 0; i < 20; ++i) {
+    env.tableReads = 0;
+    QTest::keyClick(b->members(), Qt::Key_Down);
+    QApplication::processEvents();
+    mostFiltered = std::max(mostFiltered, env.tableReads);
+  }
+  std::printf("table reads: member move with inactive members hidden, %ld at most\n", mostFiltered);
+  RecordProperty("reads_per_move_filtered_max", int(mostFiltered));
+  EXPECT_LT(mostFiltered, 150);
+  QTest::mouseClick(b->showInactive(), Qt::LeftButton);
   b->members()->setFocus();
   canalix::testing::saveScreenshot(*b, "members_browser_demo");
   // The workspace reads through `env`: closed before it goes.
