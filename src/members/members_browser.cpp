@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "accounting/deletion.h"
+#include "accounting/table_browser.h"
 #include "billing/receipt_dialog.h"
 #include "billing/receipt_record.h"
 #include "config/configuration.h"
@@ -475,15 +476,17 @@ QWidget* MembersBrowser::buildReceipts() {
           &QPushButton::clicked, this, &MembersBrowser::editReceipt);
   connect(pushButton(Button::kReceiptDelete, "Borrar", " Borrar recibo ", "BORRAR"), &QPushButton::clicked,
           this, &MembersBrowser::deleteReceipt);
-  // The receipt print dialog, the pending receipts and the cash book are
-  // their own screens, opened from here once they exist.
+  // The receipt print dialog and the pending receipts are their own
+  // screens, opened from here once they exist.
   pushButton(Button::kReceiptPrint, "Imprimir", " Imprimir recibo y resumen anual ", "PRINT");
   for (Button b : {Button::kReceiptNew, Button::kReceiptEdit, Button::kReceiptDelete, Button::kReceiptPrint})
     buttons->addWidget(buttons_[b]);
   auto* others = new QHBoxLayout;
   others->addWidget(
       toolButton(Button::kReceiptsPending, " Acceso a todos los recibos pendiente de pago ", "PENDIENTES"));
-  others->addWidget(toolButton(Button::kCashBook, " Libro de Caja ", "LIBROC"));
+  auto* cashBook = toolButton(Button::kCashBook, " Libro de Caja ", "LIBROC");
+  connect(cashBook, &QToolButton::clicked, this, [this] { accounting::BRWDATO(this, ui_, ws_, "CAJA"); });
+  others->addWidget(cashBook);
   others->addStretch(1);
   buttons->addLayout(others);
   buttons->addStretch(1);

@@ -225,6 +225,19 @@ TEST_F(MembersBrowserTest, TypingGarGoesToTheFirstGarAndAnotherLetterStaysThere)
   QTest::keyClicks(b->searchField(), "R");
   QApplication::processEvents();
   EXPECT_EQ(current(b->members(), 2), "GARRIDO VEGA LUIS");
+
+  // Coming back to the field starts a new search.
+  b->members()->setFocus();
+  b->searchField()->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(b->searchField()->text().isEmpty());
+
+  // A letter typed on the list goes to the first name at or after it.
+  b->members()->setFocus();
+  QTest::keyClicks(b->members(), "h");
+  QApplication::processEvents();
+  EXPECT_EQ(current(b->members(), 2), "MARTIN SOLER ANA");
+  EXPECT_EQ(b->info("member")->text().toStdString(), "1 - MARTIN SOLER ANA");
 }
 
 TEST_F(MembersBrowserTest, OrderTabsChangeTheOrderAndTheSearchLabel) {
@@ -319,7 +332,15 @@ TEST_F(MembersBrowserTest, AMemberWithParcelsIsNotDeletedAndOneWithoutIs) {
 TEST_F(MembersBrowserTest, AmountsOfAReceiptPaidWithItsSurchargeUnpaid) {
   addMember("   1", "ALONSO");
   addParcel("00001", "   1", 2.5);
-  addParcel("00002", "   1", 1.25);
+  const uint32_t notBilled = addParcel("00002", "   1", 1.25);
+  {
+    store::WorkArea& p = ws->area("PARCELAS");
+    p.DBGOTO(notBilled);
+    ASSERT_TRUE(p.RLOCK());
+    p.put("NoRecibo", true);
+    p.DBRUNLOCK();
+    p.DBCOMMIT();
+  }
   addReceiptRecord("00001", "   1", "01", 110.00, 10.00, store::makeDate(2014, 5, 2), true);
   addReceiptRecord("00002", "   1", "01", 0.00, 0.00);
   setConfig([](store::WorkArea& f) { f.put("AltaReci", true); });
@@ -336,10 +357,14 @@ TEST_F(MembersBrowserTest, AmountsOfAReceiptPaidWithItsSurchargeUnpaid) {
             QColor(255, 150, 50));
   EXPECT_TRUE(b->button(Button::kReceiptNew)->isEnabled());
 
-  // The second parcel: its receipt of 0.00, unpaid, shows no amounts and can be deleted.
+  EXPECT_TRUE(b->info("notActive")->text().isEmpty());
+
+  // The second parcel, not billed: its receipt of 0.00, unpaid, shows no
+  // amounts and can be deleted.
   b->parcels()->setFocus();
   QTest::keyClick(b->parcels(), Qt::Key_Down);
   EXPECT_EQ(b->info("parcel")->text().toStdString(), "00002 - ");
+  EXPECT_EQ(b->info("notActive")->text().toStdString(), "NO ACTIVA");
   EXPECT_TRUE(b->info("issued")->isHidden());
   EXPECT_TRUE(b->info("issuedCaption")->isHidden());
   EXPECT_EQ(b->receipts()->model()->index(0, 3).data(Qt::BackgroundRole).value<QColor>(),
@@ -636,6 +661,11 @@ TEST_F(MembersBrowserTest, MovingThroughTheDemoCommunityLinksTheListsReadingLitt
   EXPECT_LT(mostFiltered, 150);
   QTest::mouseClick(b->showInactive(), Qt::LeftButton);
   b->members()->setFocus();
+  for (int i = 0; i < 4; ++i) QTest::keyClick(b->members(), Qt::Key_Down);
+  QTest::keyClick(b->members(), Qt::Key_Space);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(b->members(), Qt::Key_Down);
+  QTest::keyClick(b->members(), Qt::Key_Space);
+  EXPECT_EQ(b->selection().size(), 2u);
   canalix::testing::saveScreenshot(*b, "members_browser_demo");
   // The workspace reads through `env`: closed before it goes.
   b.reset();
