@@ -32,6 +32,7 @@ CodeDialog::CodeDialog(Kind kind, ui::UiPort& ui, store::WorkArea& area, const Q
   setWindowTitle(title);
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   if (kind == Kind::kGroup) {
     code_ = new ui::EditField(this);
     code_->bindText(blankOr(area, isNew, "Codigo", 3), "!!!");
@@ -58,6 +59,7 @@ CodeDialog::CodeDialog(Kind kind, ui::UiPort& ui, store::WorkArea& area, const Q
   layout->addLayout(form);
   layout->addWidget(buttons);
   setMinimumWidth(420);
+  (code_ ? code_ : name_)->setFocus();
 }
 
 void CodeDialog::accept() {

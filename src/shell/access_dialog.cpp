@@ -45,6 +45,7 @@ AccessDialog::AccessDialog(ui::UiPort& ui, store::Workspace& ws, std::function<b
   keys->setAlignment(Qt::AlignTop);
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   form->addRow("&Usuario:", code_);
   form->addRow("&Contraseña:", password_);
   form->addRow("", remember_);

@@ -45,6 +45,7 @@ UserDialog::UserDialog(ui::UiPort& ui, store::WorkArea& usuarios, const QString&
 
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   form->addRow("&Nombre:", name_);
   form->addRow("&Clave:", code_);
   form->addRow("C&ontraseña:", password_);
@@ -62,6 +63,7 @@ UserDialog::UserDialog(ui::UiPort& ui, store::WorkArea& usuarios, const QString&
   layout->addLayout(form);
   layout->addWidget(buttons);
   setMinimumWidth(460);
+  name_->setFocus();
 }
 
 bool UserDialog::confirmationAccepted() {

@@ -380,7 +380,9 @@ TEST_F(OrdersTest, KeyGotoStandsWhereTheWalkWould) {
     for (uint32_t n = 1; n <= walked.size(); ++n) {
       ASSERT_TRUE(t.ORDKEYGOTO(n)) << n;
       EXPECT_EQ(t.RECNO(), walked[n - 1]) << n;
-      if (c.order) EXPECT_EQ(t.ORDKEYNO(), n);
+      if (c.order) {
+        EXPECT_EQ(t.ORDKEYNO(), n);
+      }
     }
     EXPECT_FALSE(t.ORDKEYGOTO(uint32_t(walked.size() + 1)));
     EXPECT_TRUE(t.Eof());

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -234,9 +235,16 @@ TEST_F(BrowseListTest, RowColoursAndIcons) {
   EXPECT_EQ(list.model()->index(2, 1).data(Qt::BackgroundRole).value<QColor>(), windowsColour(16443277));
   EXPECT_EQ(list.model()->index(2, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
             Qt::AlignRight | Qt::AlignVCenter);
+  // A column without width fits its title and rows; one with a width keeps it
+  // unless its title needs more.
   cols[1].width = 0;
+  cols[0].width = 10;
   BrowseList defaults(t, cols);
-  EXPECT_EQ(defaults.columnWidth(1), BrowseList::kDefaultColumnWidth);
+  const QFontMetrics fm = defaults.fontMetrics();
+  EXPECT_GE(defaults.columnWidth(1), fm.horizontalAdvance("BEATRIZ"));
+  EXPECT_GE(defaults.columnWidth(1), BrowseList::kDefaultColumnWidth);
+  EXPECT_GE(defaults.columnWidth(0), defaults.horizontalHeader()->fontMetrics().horizontalAdvance("Clave"));
+  EXPECT_EQ(list.columnWidth(1), 120);
 }
 
 // Another copy of the program appends a record: the list shows it once it is

@@ -125,6 +125,9 @@ class BrowseModel : public QAbstractTableModel {
     return at >= 0 && at < int(window_.size()) ? &window_[size_t(at)] : nullptr;
   }
 
+  // The rows read last.
+  const std::vector<Row>& window() const { return window_; }
+
   // The row of the area's current record, or -1 at end of file.
   int rowOfCurrent() const {
     if (area_.Eof()) return -1;
@@ -191,14 +194,34 @@ BrowseList::BrowseList(store::WorkArea& area, std::vector<BrowseColumn> columns,
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(true);
-  const auto& cols = model_->columns();
-  for (size_t i = 0; i < cols.size(); ++i) {
-    setColumnWidth(int(i), cols[i].width > 0 ? cols[i].width : kDefaultColumnWidth);
-  }
+  setTextElideMode(Qt::ElideNone);
   searchReset_.setSingleShot(true);
   searchReset_.setInterval(1500);
   connect(&searchReset_, &QTimer::timeout, this, [this] { search_.clear(); });
   refresh();
+  sizeColumns();
+}
+
+void BrowseList::sizeColumns() {
+  // Widths were measured in a smaller system font: a column is never narrower
+  // than its title. A column without width fits its title and the rows read
+  // so far (nothing more is read for it).
+  const QFontMetrics text = fontMetrics();
+  const QFontMetrics title = horizontalHeader()->fontMetrics();
+  const auto& cols = model_->columns();
+  if (rows() > 0) model_->row(std::max(0, currentIndex().row()));  // the rows the view shows first
+  for (size_t i = 0; i < cols.size(); ++i) {
+    int width = title.horizontalAdvance(cols[i].title) + 16;
+    if (cols[i].width > 0) {
+      width = std::max(width, cols[i].width);
+    } else {
+      width = std::max(width, kDefaultColumnWidth);
+      for (const BrowseModel::Row& r : model_->window())
+        width = std::max(width, text.horizontalAdvance(r.cells[i]) + 12);
+      width = std::min(width, kWidestDefault);
+    }
+    setColumnWidth(int(i), width);
+  }
 }
 
 BrowseList::~BrowseList() { setModel(nullptr); }
@@ -293,9 +316,7 @@ void BrowseList::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
       // The first and the last record, not the first and last column.
       search_.clear();
-      if (rows() > 0)
-        setCurrentIndex(model_->index(event->key() == Qt::Key_Home ? 0 : rows() - 1,
-                                      std::max(0, currentIndex().column())));
+      goToRow(event->key() == Qt::Key_Home ? 0 : rows() - 1);
       return event->accept();
     default:
       break;
@@ -321,7 +342,7 @@ void BrowseList::seekTyped(const QString& text) {
   if (area_.Eof()) {
     // Nothing at or after the text: stay where the list stood.
     area_.DBGOTO(wasEof ? area_.LASTREC() + 1 : before);
-    search_ = typed;
+    search_.resize(search_.size() - typed.size());
     return;
   }
   followArea();

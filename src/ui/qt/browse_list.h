@@ -4,8 +4,10 @@
 // It reads only what it shows. The number of rows is the order's key count
 // (counted in the index); the rows are read in a window around the part of
 // the list in view, each window positioned with ORDKEYGOTO, so that a table
-// of any size opens and scrolls reading a few dozen records. Table text is
-// Windows-1252 and is shown converted.
+// of any size opens and scrolls reading a few dozen records. A filter, or
+// record order, has to read the records to count them: such lists are for
+// small tables or narrow scopes. Table text is Windows-1252 and is shown
+// converted.
 //
 // The selected row and the area's current record are kept in step: choosing a
 // row moves the area to its record, and followArea() selects the row of the
@@ -51,7 +53,9 @@ class BrowseList : public QTableView {
   Q_OBJECT
 
  public:
-  inline static constexpr int kDefaultColumnWidth = 100;
+  // Columns without a width fit their title and first rows, within these bounds.
+  inline static constexpr int kDefaultColumnWidth = 60;
+  inline static constexpr int kWidestDefault = 320;
 
   // The list stands on the area's current record (the first row when the
   // area is at end of file).
@@ -107,6 +111,7 @@ class BrowseList : public QTableView {
 
  private:
   void seekTyped(const QString& text);
+  void sizeColumns();
   void selectRow(int row);
 
   store::WorkArea& area_;

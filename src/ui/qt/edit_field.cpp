@@ -213,12 +213,16 @@ void EditField::focusOutEvent(QFocusEvent* event) {
 void EditField::startEditing(bool selectAll) {
   editing_ = true;
   insert_ = false;
-  if (resume_) {  // back after a refusal: what was typed stays, selected
+  // Back after a refusal: what was typed stays, selected. A field refused by
+  // checkAll before it was ever entered has nothing typed, and starts afresh.
+  const bool typedBefore = kind_ == Kind::kNumber || !buffer_.empty();
+  if (resume_ && typedBefore) {
     resume_ = false;
     selected_ = true;
     display(true);
     return;
   }
+  resume_ = false;
   selected_ = selectAll || kind_ == Kind::kNumber;
   if (kind_ == Kind::kNumber) {
     const std::string plain = output::LTRIM(output::STR(std::fabs(number_.value), 40, layout_.decimals));
