@@ -86,7 +86,8 @@ constexpr std::string_view kBlockExcessFields[] = {"HastaxmB", "PrecioSB1", "Pre
 constexpr std::string_view kVoteFields[] = {"Equim2", "Desde1m2", "Hasta1m2", "Votos1", "Desde2m2", "Votos2"};
 
 bool among(std::string_view name, std::span<const std::string_view> names) {
-  return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return store::sameName(n, name); });
+  return std::any_of(names.begin(), names.end(),
+                     [&](std::string_view n) { return store::sameName(n, name); });
 }
 
 std::string key(std::string_view name) { return store::upperAscii(std::string(name)); }
@@ -228,6 +229,8 @@ ReadingWarnings readReadingWarnings(store::Workspace& ws) {
 }
 
 bool showInactiveMembers(store::Workspace& ws) { return configurationRecord(ws).getLogical("Inactivo"); }
-bool showParcelsWithoutReceipt(store::Workspace& ws) { return configurationRecord(ws).getLogical("NoRecibo"); }
+bool showParcelsWithoutReceipt(store::Workspace& ws) {
+  return configurationRecord(ws).getLogical("NoRecibo");
+}
 
 }  // namespace canalix::config

@@ -81,15 +81,16 @@ void makeSurchargeConsistent(Settings& settings);
 // "No es posible la modificación;inténtelo más tarde, por favor.", nothing
 // written). A table without its record (removed by hand) gets it appended.
 // True when written. Throws EngineError from the engine.
-bool saveSettings(ui::UiPort& ui, store::WorkArea& frecu2, Settings settings, const store::Sleeper& sleep = {});
+bool saveSettings(ui::UiPort& ui, store::WorkArea& frecu2, Settings settings,
+                  const store::Sleeper& sleep = {});
 
 // Which controls of page 3 are enabled (ACTIVADATOS), for `Contador`,
 // `CoAB` and `Porcentaje`. The rest of the page is always enabled.
 struct Page3Enabling {
-  bool consumption = false;        // `Derechos`, `PrecioC`, `ContadorSi`, `CoAB`, `Adicio3`... and captions
-  bool singleExcess = false;       // `PrecioSA` and its caption
-  bool blockExcess = false;        // `HastaxmB`, `PrecioSB1`, `PrecioSB2`, `Porcentaje` and captions
-  bool percentCaption = false;     // the caption that says `HastaxmB` is a percentage
+  bool consumption = false;     // `Derechos`, `PrecioC`, `ContadorSi`, `CoAB`, `Adicio3`... and captions
+  bool singleExcess = false;    // `PrecioSA` and its caption
+  bool blockExcess = false;     // `HastaxmB`, `PrecioSB1`, `PrecioSB2`, `Porcentaje` and captions
+  bool percentCaption = false;  // the caption that says `HastaxmB` is a percentage
   bool operator==(const Page3Enabling&) const = default;
 };
 Page3Enabling ACTIVADATOS(int contador, int coAB, bool porcentaje);
@@ -140,9 +141,9 @@ ReadingDates readReadingDates(store::Workspace& ws);
 
 // The consumption warnings of the reading screens.
 struct ReadingWarnings {
-  bool above = false;  // `Aviso1`
+  bool above = false;     // `Aviso1`
   double aboveLimit = 0;  // `ConAviso1`, per surface unit
-  bool below = false;  // `Aviso2`
+  bool below = false;     // `Aviso2`
   double belowLimit = 0;  // `ConAviso2`, per surface unit
 };
 ReadingWarnings readReadingWarnings(store::Workspace& ws);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "members/bank_codes.h"
+#include "members/member_record.h"
 #include "output/number_format.h"
 #include "store/catalogue.h"
 #include "store/names.h"
@@ -358,6 +359,10 @@ QWidget* FrecuDialog::buildPage5() {
   addRow(v, "Desde2m2", "Un voto más por cada (m2)");
   addRow(v, "Votos2", "Votos del segundo tramo");
   layout->addWidget(rule);
+  auto* recompute = new QPushButton("Calcular ahora los votos y la superficie de todos los socios");
+  recompute->setObjectName("frecuPonVotos");
+  connect(recompute, &QPushButton::clicked, this, &FrecuDialog::recomputeVotes);
+  layout->addWidget(recompute, 0, Qt::AlignLeft);
   layout->addStretch();
   return page;
 }
@@ -391,6 +396,18 @@ void FrecuDialog::applyRules() {
   for (ui::EditField* f : edits_) f->refresh();
 }
 
+// The recomputation works with the rule as the record holds it: one changed
+// here and not yet saved would give other votes than the page shows.
+void FrecuDialog::recomputeVotes() {
+  const Settings stored = readSettings(configurationRecord(ws_));
+  for (const FrecuField& f : frecuFields()) {
+    if (f.page != 5 || stored.get(f.name) == values_.get(f.name)) continue;
+    ui_.info(kUnsavedVoteRule, members::kAttentionTitle);
+    return;
+  }
+  members::askPONVOTOSATODOS(ui_, ws_);
+}
+
 // --- Saving -------------------------------------------------------------------
 
 // The fields typed into keep their checks until Aceptar: one left for
@@ -407,7 +424,7 @@ bool FrecuDialog::checkTypedFields() {
 
 void FrecuDialog::accept() {
   if (!checkTypedFields()) return;
-  saved_ = saveSettings(ui_, configurationRecord(ws_), values_);
+  saved_ = saveSettings(ui_, configurationRecord(ws_), values_, sleep_);
   QDialog::accept();
 }
 

@@ -29,9 +29,13 @@ class EditField;
 namespace canalix::config {
 
 // The page labels, with their access keys.
-inline constexpr std::string_view kFrecuPages[] = {
-    "&Datos más frecuentes en Socios y Parcelas", "D&atos de la Comunidad", "Da&tos en Recibos ", "&Otros",
-    "&Votos"};
+inline constexpr std::string_view kFrecuPages[] = {"&Datos más frecuentes en Socios y Parcelas",
+                                                   "D&atos de la Comunidad", "Da&tos en Recibos ", "&Otros",
+                                                   "&Votos"};
+
+inline constexpr std::string_view kUnsavedVoteRule =
+    "Ha cambiado la forma de calcular los votos.\r\n"
+    "Pulse Aceptar para grabarla y vuelva a esta ventana para calcular los votos de todos los socios.";
 
 class FrecuDialog : public QDialog {
   Q_OBJECT
@@ -47,6 +51,8 @@ class FrecuDialog : public QDialog {
   const Settings& settings() const { return values_; }
   // True once Aceptar has written the record.
   bool saved() const { return saved_; }
+  // The waits of the lock's retries (tests shorten them).
+  void setLockSleeper(store::Sleeper sleep) { sleep_ = std::move(sleep); }
 
  public slots:
   // Aceptar: the fields typed into are checked, then the record is saved;
@@ -75,13 +81,15 @@ class FrecuDialog : public QDialog {
   void applyRules();
   void enable(std::string_view name, bool on);
   bool checkTypedFields();
+  // PONVOTOSATODOS offered from the votes page, with the rule as saved.
+  void recomputeVotes();
 
   ui::UiPort& ui_;
   store::Workspace& ws_;
   Settings values_;
   QTabWidget* tabs_ = nullptr;
-  std::vector<ui::EditField*> edits_;              // in the order of the pages
-  std::set<ui::EditField*> typed_;                 // typed into since the dialog opened
+  std::vector<ui::EditField*> edits_;                      // in the order of the pages
+  std::set<ui::EditField*> typed_;                         // typed into since the dialog opened
   std::map<std::string, std::vector<QWidget*>> controls_;  // by upper-case field name: control and captions
   QLabel* unitCaption_ = nullptr;
   QLabel* priceCaption_ = nullptr;
@@ -89,6 +97,7 @@ class FrecuDialog : public QDialog {
   QLabel* excessCaption1_ = nullptr;
   QLabel* excessCaption2_ = nullptr;
   QLabel* percentCaption_ = nullptr;
+  store::Sleeper sleep_;
   bool saved_ = false;
 };
 

@@ -43,12 +43,12 @@ constexpr std::string_view kDocumentTip =
     "Si se trata del NIE (Tarjeta de extranjero) añada un cero a la derecha de la  X, y o Z  si fuera "
     "necesario.";
 
-// The chooser's types, as the photograph has always offered them.
+// The chooser's types, as the photograph has always offered them; the file
+// dialog writes each pattern after its name.
 const std::vector<ui::FileFilter>& imageFilters() {
   static const std::vector<ui::FileFilter> filters = {
-      {"Bitmap (*.bmp)", "*.bmp"}, {"DIB   (*.dib)", "*.dib"}, {"PCX   (*.pcx)", "*.pcx"},
-      {"JPEG  (*.jpg)", "*.jpg"},  {"GIF   (*.gif)", "*.gif"}, {"TARGA (*.tga)", "*.tga"},
-      {"RLE   (*.rle)", "*.rle"},  {"All Files (*.*)", "*.*"},
+      {"Bitmap", "*.bmp"}, {"DIB", "*.dib"},   {"PCX", "*.pcx"}, {"JPEG", "*.jpg"},
+      {"GIF", "*.gif"},    {"TARGA", "*.tga"}, {"RLE", "*.rle"}, {"All Files", "*"},
   };
   return filters;
 }
@@ -142,15 +142,17 @@ ui::EditField* MemberDialog::textField(const char* name, std::string& value, std
   auto* f = new ui::EditField;
   f->setObjectName(name);
   f->bindText(value, picture);
+  f->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // as wide as the field's characters
   connect(f, &ui::EditField::valueChanged, this, [f, &value] { value = f->textValue(); });
   return f;
 }
 
-QGroupBox* MemberDialog::radios(const char* name, const char* title, std::initializer_list<const char*> texts,
-                                int value, QButtonGroup*& group) {
-  auto* box = new QGroupBox(toQt(title));
+QWidget* MemberDialog::radios(const char* name, std::initializer_list<const char*> texts, int value,
+                              QButtonGroup*& group, bool across) {
+  auto* box = new QWidget;
   box->setObjectName(name);
-  auto* layout = new QVBoxLayout(box);
+  QBoxLayout* layout = across ? static_cast<QBoxLayout*>(new QHBoxLayout(box)) : new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
   group = new QButtonGroup(box);
   int id = 1;
   for (const char* text : texts) {
@@ -243,14 +245,7 @@ QGroupBox* MemberDialog::buildNames() {
 QGroupBox* MemberDialog::buildDocument() {
   auto* box = new QGroupBox("Documento identificativo");
   auto* row = new QHBoxLayout(box);
-  QGroupBox* types = radios("IS", "", {"NIF", "Pasaporte", "NIE", "CIF"}, form_.is, documentGroup_);
-  types->setFlat(true);
-  auto* typesLayout = static_cast<QVBoxLayout*>(types->layout());
-  // The four types side by side.
-  auto* across = new QHBoxLayout;
-  while (typesLayout->count() > 0) across->addWidget(typesLayout->takeAt(0)->widget());
-  typesLayout->addLayout(across);
-  typesLayout->setContentsMargins(0, 0, 0, 0);
+  QWidget* types = radios("IS", {"NIF", "Pasaporte", "NIE", "CIF"}, form_.is, documentGroup_, true);
   connect(documentGroup_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
     if (on) form_.is = id;
   });
@@ -318,17 +313,15 @@ QGroupBox* MemberDialog::buildRemarks() {
     const std::string name = "Observa" + std::to_string(i + 1);
     lines->addWidget(textField(name.c_str(), form_.observa[i]), 0, Qt::AlignLeft);
   }
+  lines->addStretch();
   return box;
 }
 
 QGroupBox* MemberDialog::buildPayment() {
   auto* box = new QGroupBox("Forma de pago");
   auto* layout = new QVBoxLayout(box);
-  QGroupBox* methods =
-      radios("Pago", "", {"Abono en cta. comunidad", "Domiciliación bancaria", "En metálico"}, form_.pago,
-             paymentGroup_);
-  methods->setFlat(true);
-  methods->layout()->setContentsMargins(0, 0, 0, 0);
+  QWidget* methods = radios("Pago", {"Abono en cta. comunidad", "Domiciliación bancaria", "En metálico"},
+                            form_.pago, paymentGroup_);
   connect(paymentGroup_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
     if (!on) return;
     form_.pago = id;
@@ -406,7 +399,10 @@ void MemberDialog::showNameFields() {
   razon_->setVisible(company);
   for (ui::EditField* f : {ape1_, ape2_, nomb_}) f->setVisible(!company);
   const std::array<std::string_view, 3> captions = nameCaptions(form_.sexo);
-  for (size_t i = 0; i < captions.size(); ++i) nameCaptions_[i]->setText(toQt(captions[i]));
+  for (size_t i = 0; i < captions.size(); ++i) {
+    nameCaptions_[i]->setText(toQt(captions[i]));
+    nameCaptions_[i]->setVisible(!captions[i].empty());  // no empty rows around the company name
+  }
   nameCaptions_[1]->setBuddy(company ? razon_ : ape2_);
 }
 
@@ -460,6 +456,8 @@ void MemberDialog::accept() {
 }
 
 bool ALTASOCIO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, bool isNew) {
+  // Editing needs a member to stand on; past the last one there is none.
+  if (!isNew && ws.area("SOCIOS").Eof()) return false;
   MemberDialog dialog(ui, ws, isNew, isNew ? kNewMemberTitle : kEditMemberTitle, parent);
   dialog.exec();
   return dialog.saved();

@@ -74,8 +74,9 @@ class MemberDialog : public QDialog {
 
   // An edit field bound to the text `value` of SOCIOS's field `name`.
   ui::EditField* textField(const char* name, std::string& value, std::string_view picture = {});
-  QGroupBox* radios(const char* name, const char* title, std::initializer_list<const char*> texts, int value,
-                    QButtonGroup*& group);
+  // Radio buttons valued 1, 2... for the choice `name`, `value` chosen.
+  QWidget* radios(const char* name, std::initializer_list<const char*> texts, int value, QButtonGroup*& group,
+                  bool across = false);
 
   // VALIDASEXO: the name fields and their captions for the sex typed.
   void showNameFields();
@@ -107,8 +108,8 @@ class MemberDialog : public QDialog {
 };
 
 // Opens the member dialog over `parent`: a new member, or the member SOCIOS
-// stands on (`isNew` false). True when the member was saved; SOCIOS then
-// stands on the saved record.
+// stands on (`isNew` false; nothing opens when it stands past the last). True
+// when the member was saved; SOCIOS then stands on the saved record.
 bool ALTASOCIO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, bool isNew);
 
 }  // namespace canalix::members

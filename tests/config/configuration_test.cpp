@@ -22,7 +22,9 @@ using testing::ConfigDir;
 
 const store::Sleeper kNoWait = [](std::chrono::milliseconds) {};
 
-std::string padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
+std::string padded(const std::string& text, size_t width) {
+  return text + std::string(width - text.size(), ' ');
+}
 
 TEST_F(ConfigDir, AFreshRecordHoldsTheFirstValues) {
   const Settings s = readSettings(configurationRecord(*ws));

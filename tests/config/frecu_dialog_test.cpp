@@ -26,6 +26,7 @@
 #include "config_fixture.h"
 #include "shell/main_window.h"
 #include "shell/session.h"
+#include "store/table_orders.h"
 #include "ui/qt/edit_field.h"
 #include "ui/record_lock_idiom.h"
 #include "ui/scripted_port.h"
@@ -86,8 +87,15 @@ class FrecuDialogTest : public testing::ConfigDir {
     QApplication::processEvents();
   }
 
+  // Clicks the button `name`, first the tab of its page when it is on one.
   static void click(QWidget& d, const char* name) {
     auto* b = control<QAbstractButton>(d, name);
+    auto* tabs = control<QTabWidget>(d, "frecuPages");
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (i != tabs->currentIndex() && tabs->widget(i)->isAncestorOf(b))
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+    }
+    ASSERT_TRUE(b->isVisible()) << name;
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
   }
 
@@ -301,8 +309,9 @@ TEST_F(FrecuDialogTest, ARecordHeldByAnotherCopyGivesTheTonesAndWritesNothing) {
   const std::string before = recordBytes();
   auto holder = recordHolder();
   auto d = open();
+  d->setLockSleeper([](std::chrono::milliseconds) {});
   typeInto(*d, "CoNombre", "OTRA COMUNIDAD");
-  click(*d, "frecuAccept");  // waits the five seconds of the lock
+  click(*d, "frecuAccept");
   holder->signalChild();
   EXPECT_EQ(holder->wait(), 0);
   EXPECT_FALSE(d->isVisible());
@@ -348,6 +357,95 @@ TEST_F(FrecuDialogTest, ScreenshotsOfThePages) {
     tabs->setCurrentIndex(i);
     canalix::testing::saveScreenshot(*d, QString("frecu_page%1").arg(i + 1));
   }
+  click(*d, "frecuCancel");
+}
+
+// A data directory as start-up leaves it (every table open), with the vote
+// rule saved, a member holding 1501 m2 and the votes not yet computed.
+class FrecuVotesTest : public store::testing::ScratchDir {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    ws = std::make_unique<store::Workspace>(dir);
+    store::CREAFI(*ws);
+    store::INDEXAFI(*ws);
+    store::ABREFI(*ws);
+    put("FRECU2", false, [](store::WorkArea& f) {
+      f.put("AutoVoto", true);
+      f.put("Equim2", 1.0);
+      f.put("Desde1m2", 100.0);
+      f.put("Hasta1m2", 1000.0);
+      f.put("Desde2m2", 500.0);
+      f.put("Votos1", 1.0);
+    });
+    put("SOCIOS", true, [](store::WorkArea& s) {
+      s.put("NumSocio", std::string("   1"));
+      s.put("Nombre", std::string("PEREZ"));
+    });
+    put("PARCELAS", true, [](store::WorkArea& p) {
+      p.put("Numparcela", std::string("00001"));
+      p.put("NumSocio", std::string("   1"));
+      p.put("Superficie", 1501.0);
+    });
+  }
+  void TearDown() override {
+    ws.reset();
+    ScratchDir::TearDown();
+  }
+  void put(const std::string& table, bool append, const std::function<void(store::WorkArea&)>& assign) {
+    store::WorkArea& a = ws->area(table);
+    if (append) {
+      ASSERT_TRUE(a.DBAPPEND());
+    } else {
+      a.DBGOTOP();
+      ASSERT_TRUE(a.RLOCK());
+    }
+    assign(a);
+    a.DBRUNLOCK();
+    a.DBCOMMIT();
+  }
+  std::string votes() const {
+    store::Workspace other(dir);
+    EXPECT_TRUE(other.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", true, true));
+    other.area("SOCIOS").DBGOTOP();
+    return other.area("SOCIOS").getText("Votos");
+  }
+  std::unique_ptr<FrecuDialog> open() {
+    auto d = std::make_unique<FrecuDialog>(port, *ws);
+    d->show();
+    auto* tabs = d->findChild<QTabWidget*>("frecuPages");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(4).center());  // "Votos"
+    EXPECT_EQ(tabs->currentIndex(), 4);
+    return d;
+  }
+  static void click(QWidget& d, const char* name) {
+    QTest::mouseClick(d.findChild<QAbstractButton*>(name), Qt::LeftButton, {}, QPoint(6, 6));
+  }
+
+  ui::ScriptedPort port;
+  std::unique_ptr<store::Workspace> ws;
+};
+
+TEST_F(FrecuVotesTest, TheVotesPageRecomputesEveryMembersVotesWhenAsked) {
+  auto d = open();
+  port.answer(true);
+  click(*d, "frecuPonVotos");
+  ASSERT_EQ(port.callsOf(ui::CallKind::kQuestion).size(), 1u) << port.dump();
+  EXPECT_EQ(port.callsOf(ui::CallKind::kQuestion)[0].defaultAnswer, ui::DefaultAnswer::kNo);
+  EXPECT_EQ(votes(), "  3");
+  ASSERT_EQ(port.callsOf(ui::CallKind::kNotice).size(), 1u);
+  EXPECT_EQ(port.callsOf(ui::CallKind::kNotice)[0].text,
+            "Votos y superficie calculados de nuevo en 1 socios.");
+}
+
+TEST_F(FrecuVotesTest, ARuleChangedAndNotSavedIsNotUsed) {
+  auto d = open();
+  click(*d, "AutoVoto");  // unticked on the page only
+  click(*d, "frecuPonVotos");
+  ASSERT_EQ(port.calls().size(), 1u) << port.dump();
+  EXPECT_EQ(port.calls()[0].kind, ui::CallKind::kInfo);
+  EXPECT_EQ(port.calls()[0].text, kUnsavedVoteRule);
+  EXPECT_EQ(votes(), "   ");
   click(*d, "frecuCancel");
 }
 

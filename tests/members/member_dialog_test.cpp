@@ -521,6 +521,65 @@ TEST_F(MemberDialogTest, AMemberHeldByAnotherCopyGivesTheTonesAndWritesNothing) 
   click(*d, "memberCancel");
 }
 
+TEST_F(MemberDialogTest, AltasocioOpensOverItsWindowAndSaysWhetherItSaved) {
+  QWidget window;
+  window.show();
+  struct Case {
+    bool isNew;
+    bool accept;
+    const char* title;
+    bool saved;
+  };
+  storedMember();
+  const std::vector<Case> cases = {
+      {false, true, "Ver/Modificar datos del socio PEREZ GARCIA JUAN", true},
+      {true, false, "Alta de nuevo Socio", false},
+      {true, true, "Alta de nuevo Socio", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    QString title;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<MemberDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      title = d->windowTitle();
+      EXPECT_EQ(d->parentWidget(), &window);
+      if (c.isNew) typeInto(*d, "Sexo", "h");
+      click(*d, c.accept ? "memberAccept" : "memberCancel");
+      if (d->isVisible()) d->reject();
+    });
+    EXPECT_EQ(ALTASOCIO(&window, port, *ws, c.isNew), c.saved) << port.dump();
+    EXPECT_EQ(title, c.title);
+  }
+  EXPECT_EQ(reader("SOCIOS").column("NumSocio"), (std::vector<std::string>{"   3", "   4"}));
+  ws->area("SOCIOS").DBGOBOTTOM();
+  ws->area("SOCIOS").DBSKIP();
+  EXPECT_FALSE(ALTASOCIO(&window, port, *ws, false)) << "past the last member there is nothing to edit";
+}
+
+TEST_F(MemberDialogTest, TabGoesThroughTheFieldsInReadingOrder) {
+  storedMember();  // direct debit: the account takes the focus too
+  auto d = open(false);
+  field(*d, "Sexo")->setFocus(Qt::TabFocusReason);
+  std::vector<std::string> order;
+  for (int i = 0; i < 40; ++i) {
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr);
+    if (qobject_cast<ui::EditField*>(f)) {
+      if (!order.empty() && order.front() == f->objectName().toStdString()) break;
+      order.push_back(f->objectName().toStdString());
+    }
+    QTest::keyClick(f, Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  const std::vector<std::string> expected = {"Sexo",      "Ape1",     "Ape2",      "Nomb",      "Nif",
+                                             "Domicilio", "Cpostal",  "Localidad", "Provincia", "Telefono1",
+                                             "Telefono2", "Fax",      "Email",     "Votos",     "Superficie",
+                                             "Observa1",  "Observa2", "Observa3",  "Observa4",  "Cuenta"};
+  EXPECT_EQ(order, expected);
+  click(*d, "memberCancel");
+}
+
 TEST_F(MemberDialogTest, Screenshots) {
   storedMember();
   {
