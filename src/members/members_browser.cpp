@@ -611,19 +611,7 @@ void MembersBrowser::toggleAll() {
 }
 
 void MembersBrowser::viewSelection() {
-  if (selection_.empty()) return;
-  QDialog dialog(this);
-  dialog.setWindowTitle(ui::toQt(selectionTitle(selection_.size(), "SOCIOS")));
-  auto* list = new QListWidget(&dialog);
-  for (const std::string& e : selection_.entries()) list->addItem(ui::toQt(output::utf8FromCp1252(e)));
-  auto* ok = new QPushButton(ui::bitmapIcon("ACEPTAR"), QStringLiteral("Aceptar"), &dialog);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(list);
-  layout->addWidget(ok, 0, Qt::AlignRight);
-  dialog.resize(460, 380);
-  dialog.exec();
+  if (!selection_.empty()) VERSELEFI(this, selection_.entries(), "SOCIOS");
 }
 
 // --- Members ------------------------------------------------------------------------------
@@ -724,6 +712,22 @@ void MembersBrowser::deleteReceipt() {
   receipts_->refresh();
   showParcelLine();
   updateButtons();
+}
+
+void VERSELEFI(QWidget* parent, const std::vector<std::string>& entries, std::string_view tableName) {
+  QDialog dialog(parent);
+  dialog.setObjectName("SELE");
+  dialog.setWindowTitle(ui::toQt(selectionTitle(entries.size(), tableName)));
+  auto* list = new QListWidget(&dialog);
+  for (const std::string& e : entries) list->addItem(ui::toQt(output::utf8FromCp1252(e)));
+  auto* ok = new QPushButton(ui::bitmapIcon("ACEPTAR"), QStringLiteral("Aceptar"), &dialog);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(list);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+  dialog.resize(460, 380);
+  dialog.exec();
 }
 
 void BROWSOCIOS(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, int year,

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "members/members_browse.h"
 #include "store/retry_locks.h"
@@ -151,6 +152,10 @@ class MembersBrowser : public QDialog {
   QCheckBox* inactive_ = nullptr;
   QLabel* inactiveLamp_ = nullptr;
 };
+
+// VERSELEFI: the selection `entries` (table text) of `tableName` ("SOCIOS",
+// "PARCELAS" or "RECIBOS") as a list with its count in the title, until Aceptar.
+void VERSELEFI(QWidget* parent, const std::vector<std::string>& entries, std::string_view tableName);
 
 // Opens the members browser over `parent` and returns when it is closed.
 void BROWSOCIOS(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, int year,

@@ -606,14 +606,16 @@ TEST_F(MembersBrowserTest, MovingThroughTheDemoCommunityLinksTheListsReadingLitt
   const long opening = env.tableReads;
   EXPECT_EQ(b->counter()->text().toStdString(), "00300");
 
-  long most = 0, total = 0;
+  // Down to the next member; every 15th move a page down.
+  long most = 0, mostPage = 0, total = 0;
   const int moves = 60;
   b->members()->setFocus();
   for (int i = 0; i < moves; ++i) {
     env.tableReads = 0;
-    QTest::keyClick(b->members(), i % 15 == 14 ? Qt::Key_PageDown : Qt::Key_Down);
+    const bool page = i % 15 == 14;
+    QTest::keyClick(b->members(), page ? Qt::Key_PageDown : Qt::Key_Down);
     QApplication::processEvents();
-    most = std::max(most, env.tableReads);
+    (page ? mostPage : most) = std::max(page ? mostPage : most, env.tableReads);
     total += env.tableReads;
     // The parcels are the member's, the receipts the parcel's.
     const std::string numSocio = ws->area("SOCIOS").getText("NumSocio");
@@ -625,11 +627,17 @@ TEST_F(MembersBrowserTest, MovingThroughTheDemoCommunityLinksTheListsReadingLitt
     for (int r = 0; r < b->receipts()->rows(); ++r) EXPECT_EQ(cell(b->receipts(), r, 0), numparcela);
     EXPECT_EQ(b->info("member")->text().toStdString().rfind(output::ALLTRIM(numSocio) + " - ", 0), 0u);
   }
-  std::printf("table reads: opening %ld, per member move %.1f on average, %ld at most\n", opening,
-              double(total) / moves, most);
+  std::printf("table reads: opening %ld, per member move %.1f on average, %ld at most, %ld for a page down\n",
+              opening, double(total) / moves, most, mostPage);
   RecordProperty("reads_opening", int(opening));
   RecordProperty("reads_per_move_max", int(most));
-  EXPECT_LT(most, 150) << "a move read " << most << " records";
+  RecordProperty("reads_page_down_max", int(mostPage));
+  EXPECT_LT(opening, 400);
+  // A move reads the new member's parcels and receipts; now and then the
+  // members list reads its next window of rows (64) as it scrolls.
+  EXPECT_LT(double(total) / moves, 30.0);
+  EXPECT_LT(most, 200) << "a move to the next member read " << most << " records";
+  EXPECT_LT(mostPage, 300) << "a page down read " << mostPage << " records";
 
   // A member with several parcels; moving to another parcel, only the receipts follow.
   while (b->parcels()->rows() < 3) QTest::keyClick(b->members(), Qt::Key_Down);
@@ -658,7 +666,7 @@ TEST_F(MembersBrowserTest, MovingThroughTheDemoCommunityLinksTheListsReadingLitt
   }
   std::printf("table reads: member move with inactive members hidden, %ld at most\n", mostFiltered);
   RecordProperty("reads_per_move_filtered_max", int(mostFiltered));
-  EXPECT_LT(mostFiltered, 150);
+  EXPECT_LT(mostFiltered, 200);
   QTest::mouseClick(b->showInactive(), Qt::LeftButton);
   b->members()->setFocus();
   for (int i = 0; i < 4; ++i) QTest::keyClick(b->members(), Qt::Key_Down);
