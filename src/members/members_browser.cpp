@@ -1,5 +1,6 @@
 #include "members/members_browser.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -33,6 +34,7 @@
 #include "output/number_format.h"
 #include "output/page_printer_qt.h"
 #include "output/text_format.h"
+#include "shell/main_window.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/qt_text.h"
@@ -188,6 +190,14 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   layout->addWidget(buildReceipts(), 2);
 
   search_->installEventFilter(this);
+  // The screens these open are not in this version yet: they say so, as the
+  // main window's entries of such screens do.
+  for (Button later : {Button::kMemberPrint, Button::kReceiptPrint, Button::kReceiptsPending,
+                       Button::kParcelsAll, Button::kReceiptsAll}) {
+    auto* b = qobject_cast<QAbstractButton*>(buttons_[later]);
+    connect(b, &QAbstractButton::clicked, this,
+            [this, b] { ui_.info(shell::kLaterNotice, ui::fromQt(b->toolTip().trimmed())); });
+  }
   updateCounter();
   showMemberLine();
   updateButtons();
@@ -328,7 +338,6 @@ QWidget* MembersBrowser::buildMembers() {
           &QPushButton::clicked, this, &MembersBrowser::editMember);
   connect(pushButton(Button::kMemberDelete, "Borrar", " Borrar socio ", "BORRAR"), &QPushButton::clicked,
           this, &MembersBrowser::deleteMember);
-  // The member listings are their own screen, opened from here once they exist.
   pushButton(Button::kMemberPrint, "Imprimir",
              " Imprimir listado de socios seleccionados en el orden activo ", "PRINT");
   connect(pushButton(Button::kMemberNotes, "Notas", " Anotaciones del socio ", "NOTAS"),
@@ -476,8 +485,6 @@ QWidget* MembersBrowser::buildReceipts() {
           &QPushButton::clicked, this, &MembersBrowser::editReceipt);
   connect(pushButton(Button::kReceiptDelete, "Borrar", " Borrar recibo ", "BORRAR"), &QPushButton::clicked,
           this, &MembersBrowser::deleteReceipt);
-  // The receipt print dialog and the pending receipts are their own
-  // screens, opened from here once they exist.
   pushButton(Button::kReceiptPrint, "Imprimir", " Imprimir recibo y resumen anual ", "PRINT");
   for (Button b : {Button::kReceiptNew, Button::kReceiptEdit, Button::kReceiptDelete, Button::kReceiptPrint})
     buttons->addWidget(buttons_[b]);

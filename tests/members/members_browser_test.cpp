@@ -329,6 +329,48 @@ TEST_F(MembersBrowserTest, AMemberWithParcelsIsNotDeletedAndOneWithoutIs) {
   EXPECT_EQ(current(b->members(), 2), "ALONSO");
 }
 
+TEST_F(MembersBrowserTest, EachDeletionNamesItsRecordAndKeepsWhatItsGuardKeeps) {
+  addMember("   1", "ALONSO");
+  addParcel("00001", "   1", 2.5);
+  addReceiptRecord("00001", "   1", "03", 45.00, 0.00, store::makeDate(2014, 5, 2));
+  auto b = open();
+  struct Case {
+    Button button;
+    const char* description;
+    std::string_view guard;
+  };
+  const std::vector<Case> cases = {
+      {Button::kMemberDelete, "Socio    1 - ALONSO", accounting::kMemberHasParcels},
+      {Button::kParcelDelete, "Parcela: ", accounting::kParcelHasReceipts},
+      {Button::kReceiptDelete, "Recibo: 00001/03/2014-La Vega", accounting::kReceiptPaid},
+  };
+  for (const Case& c : cases) {
+    port.clear();
+    port.answer(true);
+    click(*b, c.button);
+    ASSERT_FALSE(port.calls().empty());
+    EXPECT_NE(port.calls().front().text.find(c.description), std::string::npos) << port.dump();
+    EXPECT_EQ(port.calls().back().text, c.guard);
+  }
+  EXPECT_EQ(b->members()->rows(), 1);
+  EXPECT_EQ(b->parcels()->rows(), 1);
+  EXPECT_EQ(b->receipts()->rows(), 1);
+}
+
+TEST_F(MembersBrowserTest, ButtonsOfScreensStillToComeSaySo) {
+  addMember("   1", "ALONSO");
+  addParcel("00001", "   1", 2.5);
+  addReceiptRecord("00001", "   1", "01", 45.00, 0.00);
+  auto b = open();
+  for (Button later : {Button::kMemberPrint, Button::kReceiptPrint, Button::kReceiptsPending,
+                       Button::kParcelsAll, Button::kReceiptsAll}) {
+    port.clear();
+    click(*b, later);
+    ASSERT_EQ(port.calls().size(), 1u) << int(later);
+    EXPECT_EQ(port.calls()[0].text, "Esta opción estará disponible en una próxima versión de CANALIX.");
+  }
+}
+
 TEST_F(MembersBrowserTest, AmountsOfAReceiptPaidWithItsSurchargeUnpaid) {
   addMember("   1", "ALONSO");
   addParcel("00001", "   1", 2.5);
