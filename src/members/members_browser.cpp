@@ -7,12 +7,14 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -146,12 +148,15 @@ ui::RowColours receiptColours(WorkArea& a) {
   return {QColor(255, 255, 255), std::nullopt};
 }
 
-QLabel* boldCaption(const QString& text, double scale, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
+QFont boldFont(QFont font, double scale) {
   font.setBold(true);
   font.setPointSizeF(font.pointSizeF() * scale);
-  label->setFont(font);
+  return font;
+}
+
+QLabel* boldCaption(const QString& text, double scale, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(boldFont(label->font(), scale));
   return label;
 }
 
@@ -201,7 +206,11 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   updateCounter();
   showMemberLine();
   updateButtons();
-  resize(1220, 860);
+  // As large as the lists want, within the screen it opens on.
+  const QRect screen = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry()
+                           : QRect(0, 0, 1280, 900);
+  resize(std::min(1220, screen.width() - 20), std::min(860, screen.height() - 40));
   members_->setFocus();
 }
 
@@ -250,6 +259,8 @@ QWidget* MembersBrowser::buildHeader() {
   search_->setToolTip(QStringLiteral("Escriba el principio de lo que busca"));
   searchLabel_->setBuddy(search_);
   connect(search_, &QLineEdit::textEdited, this, &MembersBrowser::searchTyped);
+  // Enter takes the user to the member found.
+  connect(search_, &QLineEdit::returnPressed, this, [this] { members_->setFocus(); });
   row->addWidget(searchLabel_);
   row->addWidget(search_);
   row->addStretch(1);
@@ -425,8 +436,14 @@ QWidget* MembersBrowser::buildParcels() {
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
   auto* all = toolButton(Button::kParcelsAll, " Acceso a todas las parcelas ", "PARCELA");
-  auto* caption = boldCaption("PARCELAS", 1.2, box);
+  // The caption opens what its picture button opens.
+  auto* caption = new QToolButton(box);
+  caption->setText("PARCELAS");
+  caption->setFont(boldFont(caption->font(), 1.2));
+  caption->setAutoRaise(true);
+  caption->setCursor(Qt::PointingHandCursor);
   caption->setToolTip(all->toolTip());
+  connect(caption, &QToolButton::clicked, all, &QToolButton::click);
   auto* head = new QHBoxLayout;
   head->addWidget(caption);
   head->addWidget(all);
@@ -463,8 +480,14 @@ QWidget* MembersBrowser::buildReceipts() {
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
   auto* all = toolButton(Button::kReceiptsAll, " Acceso a todos los recibos ", "RECIBOS");
-  auto* caption = boldCaption("RECIBOS", 1.2, box);
+  // The caption opens what its picture button opens.
+  auto* caption = new QToolButton(box);
+  caption->setText("RECIBOS");
+  caption->setFont(boldFont(caption->font(), 1.2));
+  caption->setAutoRaise(true);
+  caption->setCursor(Qt::PointingHandCursor);
   caption->setToolTip(all->toolTip());
+  connect(caption, &QToolButton::clicked, all, &QToolButton::click);
   auto* head = new QHBoxLayout;
   head->addWidget(caption);
   head->addWidget(all);

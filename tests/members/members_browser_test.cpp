@@ -369,6 +369,16 @@ TEST_F(MembersBrowserTest, ButtonsOfScreensStillToComeSaySo) {
     ASSERT_EQ(port.calls().size(), 1u) << int(later);
     EXPECT_EQ(port.calls()[0].text, "Esta opción estará disponible en una próxima versión de CANALIX.");
   }
+  // The captions of the parcels and receipts open what their buttons open.
+  for (const char* caption : {"PARCELAS", "RECIBOS"}) {
+    port.clear();
+    QToolButton* found = nullptr;
+    for (QToolButton* t : b->findChildren<QToolButton*>())
+      if (t->text() == caption) found = t;
+    ASSERT_NE(found, nullptr) << caption;
+    QTest::mouseClick(found, Qt::LeftButton);
+    EXPECT_EQ(port.calls().size(), 1u) << caption;
+  }
 }
 
 TEST_F(MembersBrowserTest, AmountsOfAReceiptPaidWithItsSurchargeUnpaid) {
