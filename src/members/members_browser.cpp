@@ -599,13 +599,15 @@ void MembersBrowser::chooseOrder(int tab) {
 }
 
 void MembersBrowser::searchTyped(const QString& typed) {
-  const QString upper = typed.toUpper();
+  // Capitals as the keys hold them: only a to z are upper-cased.
+  const std::string key = output::UPPER(output::cp1252FromUtf8(ui::fromQt(typed)));
+  const QString upper = ui::toQt(output::utf8FromCp1252(key));
   if (upper != typed) {
     const int at = search_->cursorPosition();
     search_->setText(upper);
     search_->setCursorPosition(at);
   }
-  if (!LOCATOR(socios_, output::cp1252FromUtf8(ui::fromQt(upper)))) return;
+  if (!LOCATOR(socios_, key)) return;
   members_->followArea();
   memberChanged();
 }

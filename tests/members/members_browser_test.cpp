@@ -203,7 +203,7 @@ TEST_F(MembersBrowserTest, LocatorFindsMemberNumbersAsTyped) {
 
 TEST_F(MembersBrowserTest, TypingGarGoesToTheFirstGarAndAnotherLetterStaysThere) {
   for (const char* name : {"MARTIN SOLER ANA", "GARRIDO VEGA LUIS", "ALONSO RUIZ PEDRO", "GARCIA PEREZ JUAN",
-                           "GALVEZ MORA ROSA", "GARCIA LOPEZ MARIA"})
+                           "GALVEZ MORA ROSA", "GARCIA LOPEZ MARIA", "MU\xF1OZ RUIZ ANA"})
     addMember(nextMemberNumber(ws->area("SOCIOS")), name);
   auto b = open();
   EXPECT_EQ(b->searchLabel()->text().toStdString(), "Buscar por Apellidos o Razón Social :");
@@ -238,6 +238,14 @@ TEST_F(MembersBrowserTest, TypingGarGoesToTheFirstGarAndAnotherLetterStaysThere)
   QApplication::processEvents();
   EXPECT_EQ(current(b->members(), 2), "MARTIN SOLER ANA");
   EXPECT_EQ(b->info("member")->text().toStdString(), "1 - MARTIN SOLER ANA");
+
+  // Only a to z are put in capitals, as in the names: "muñ" finds "MUñOZ".
+  b->searchField()->setFocus();
+  QTest::keyClicks(b->searchField(), "mu");
+  QTest::sendKeyEvent(QTest::Click, b->searchField(), Qt::Key_Ntilde, QString::fromUtf8("ñ"), Qt::NoModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(b->searchField()->text(), QString::fromUtf8("MUñ"));
+  EXPECT_EQ(current(b->members(), 2), "MUñOZ RUIZ ANA");
 }
 
 TEST_F(MembersBrowserTest, OrderTabsChangeTheOrderAndTheSearchLabel) {
