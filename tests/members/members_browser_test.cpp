@@ -330,9 +330,13 @@ TEST_F(MembersBrowserTest, AMemberWithParcelsIsNotDeletedAndOneWithoutIs) {
 
   port.clear();
   QTest::keyClick(b->members(), Qt::Key_Down);
+  QTest::keyClick(b->members(), Qt::Key_Space);
+  ASSERT_EQ(b->selection().size(), 1u);
   port.answer(true);
   click(*b, Button::kMemberDelete);
   EXPECT_FALSE(reader("SOCIOS").member("   2")) << port.dump();
+  EXPECT_TRUE(b->selection().empty()) << "a deleted member leaves the selection";
+  EXPECT_FALSE(b->button(Button::kViewSelection)->isEnabled());
   EXPECT_EQ(b->counter()->text().toStdString(), "00001");
   EXPECT_EQ(current(b->members(), 2), "ALONSO");
 }
