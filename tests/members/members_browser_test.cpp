@@ -20,6 +20,7 @@
 #include "billing/demo_receipts.h"
 #include "common/counting_file_layer.h"
 #include "common/screenshot.h"
+#include "members/account_sepa_dialog.h"
 #include "members/demo_community.h"
 #include "members/member_fixture.h"
 #include "members/member_record.h"
@@ -633,6 +634,27 @@ TEST_F(MembersBrowserTest, ReceiptsOpenInTheirEditor) {
   QTest::keyClick(b->receipts(), Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(title, "Modificar recibo");
+
+  // The receipt's SEPA data open over the editor, on the receipt.
+  {
+    store::WorkArea& r = ws->area("RECIBOS");
+    ASSERT_TRUE(r.RLOCK());
+    r.put("Cuenta", std::string("21000418450200051332"));
+    r.DBRUNLOCK();
+    r.DBCOMMIT();
+  }
+  std::string sepaTitle;
+  onModal([&](QDialog& editor) {
+    onModal([&](QDialog& sepa) {
+      sepaTitle = sepa.windowTitle().toStdString();
+      sepa.reject();
+    });
+    press(editor, "sepaData");
+    editor.reject();
+  });
+  QTest::keyClick(b->receipts(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(sepaTitle, kSepaTitle);
 
   b.reset();
   setConfig([](store::WorkArea& f) { f.put("AltaReci", true); });
