@@ -211,6 +211,10 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
                            ? QGuiApplication::primaryScreen()->availableGeometry()
                            : QRect(0, 0, 1280, 900);
   resize(std::min(1220, screen.width() - 20), std::min(860, screen.height() - 40));
+  // Tab goes down the screen: search, members, parcels, receipts.
+  setTabOrder(search_, members_);
+  setTabOrder(members_, parcels_);
+  setTabOrder(parcels_, receipts_);
   members_->setFocus();
 }
 

@@ -499,6 +499,14 @@ TEST_F(MembersBrowserTest, AnEmptyTableLeavesOnlyNuevo) {
                      Button::kParcelEdit, Button::kParcelDelete, Button::kReceiptNew, Button::kReceiptEdit,
                      Button::kReceiptDelete, Button::kReceiptPrint})
     EXPECT_FALSE(b->button(off)->isEnabled()) << int(off);
+  // Tab goes down the screen's lists.
+  b->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(b.get()));
+  b->members()->setFocus();
+  QTest::keyClick(b->members(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), b->parcels());
+  QTest::keyClick(b->parcels(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), b->receipts());
   // Keys on the empty lists do nothing.
   b->members()->setFocus();
   QTest::keyClick(b->members(), Qt::Key_Space);
