@@ -494,6 +494,7 @@ TEST_F(MembersBrowserTest, AnEmptyTableLeavesOnlyNuevo) {
   auto b = open();
   EXPECT_EQ(b->counter()->text().toStdString(), "00000");
   EXPECT_TRUE(b->button(Button::kMemberNew)->isEnabled());
+  canalix::testing::saveScreenshot(*b, "members_browser_empty");
   for (Button off : {Button::kMemberEdit, Button::kMemberDelete, Button::kMemberPrint, Button::kMemberNotes,
                      Button::kSelectAll, Button::kSelectCurrent, Button::kViewSelection, Button::kParcelNew,
                      Button::kParcelEdit, Button::kParcelDelete, Button::kReceiptNew, Button::kReceiptEdit,
