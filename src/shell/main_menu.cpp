@@ -25,7 +25,6 @@ constexpr MenuEntry kMenu[] = {
     {0, K::kMenu, "&Datos de...", "", "", C::kNone},
     {1, K::kItem, "Socios, Parcelas y Recibos", "Mantenimiento de datos de Socios, Parcelas y Recibos...",
      "SOCIOS", C::kSocios},
-    {1, K::kItem, "Parcelas del socio (provisional)", "Provisional, hasta que exista el mantenimiento de socios", "PARCELA", C::kParcelasProvisional},
     {1, K::kSeparator, "", "", "", C::kNone},
     {1, K::kSubmenu, "&Contabilidad", "Control de Gastos e Ingresos", "CONTABLE", C::kNone},
     {2, K::kItem, "&Grupos de Gastos/Ingresos", "Control de Grupos de Gastos e Ingresos", "CODIGO",

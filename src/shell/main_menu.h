@@ -34,7 +34,6 @@ enum class Command {
   kAcercaDe,       // ACERCADE
   kSalir,          // asks the main window to close
   kCalculadoraF9,  // the desktop calculator object of F9
-  kParcelasProvisional,  // TEMPORARY: a member's parcels until the members browser exists
 };
 
 struct ToolButton {

@@ -12,11 +12,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "members/parcel_provisional_dialog.h"
-#include "output/print_job_qt.h"
-#include "config/frecu_dialog.h"
-#include "members/member_dialog.h"
 #include "accounting/table_browser.h"
+#include "config/frecu_dialog.h"
+#include "members/members_browser.h"
+#include "output/print_job_qt.h"
 #include "shell/access_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
@@ -65,15 +64,14 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
                                   store::DataDirLock& lock) {
   MainWindow::Screens screens = {
       {Command::kReorganizar,
-       [&session, &ui, &ws, &lock](QWidget* window) { INDICES(window, ui, ws, lock, false, session.communityTitle); }},
-      // TEMPORARY, until the members browser exists.
-      {Command::kParcelasProvisional,
-       [&ui, &ws](QWidget* window) { members::PARCELASPROVISIONAL(window, ui, ws); }},
+       [&session, &ui, &ws, &lock](QWidget* window) {
+         INDICES(window, ui, ws, lock, false, session.communityTitle);
+       }},
       {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }},
       {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }},
-      // TEMPORARY, until the members browser exists: "Socios" opens the
-      // member dialog for a new member. The browser replaces this entry.
-      {Command::kSocios, [&ui, &ws](QWidget* window) { members::ALTASOCIO(window, ui, ws, true); }}};
+      {Command::kSocios, [&session, &ui, &ws](QWidget* window) {
+         members::BROWSOCIOS(window, ui, ws, session.workingYear, session.communityTitle);
+       }}};
   for (const auto& [command, table] : {std::pair{Command::kCodigos, "CODIGOS"},
                                        {Command::kConceptos, "CONCEPTO"},
                                        {Command::kCaja, "CAJA"},

@@ -7,9 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QInputDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,7 +20,6 @@
 #include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "members/demo_community.h"
-#include "members/parcel_provisional_dialog.h"
 #include "members/parcels_bulk_dialog.h"
 #include "output/text_format.h"
 #include "parcels_fixture.h"
@@ -538,32 +535,6 @@ TEST_F(ParcelDialogOverDemoTest, Screenshots) {
   showActive(reading);
   canalix::testing::saveScreenshot(reading, "parcel_dialog_demo_mode2");
   reading.reject();
-}
-
-// The temporary way in: a member number asked, then that member's parcels.
-TEST_F(ParcelDialogOverDemoTest, ProvisionalListShowsTheMembersParcels) {
-  int expected = 0;
-  store::WorkArea& parcelas = ws->area("PARCELAS");
-  for (parcelas.DBGOTOP(); !parcelas.Eof(); parcelas.DBSKIP())
-    expected += parcelas.getText("NumSocio") == "   2";
-  int listed = -1;
-  QTimer::singleShot(0, [&] {
-    auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(ask, nullptr);
-    ask->setTextValue("2");
-    QTimer::singleShot(0, [&] {
-      QWidget* list = QApplication::activeModalWidget();
-      ASSERT_NE(list, nullptr);
-      listed = list->findChild<QListWidget*>()->count();
-      canalix::testing::saveScreenshot(*list, "parcels_provisional_list");
-      list->close();
-    });
-    ask->accept();
-  });
-  PARCELASPROVISIONAL(nullptr, port, *ws);
-  EXPECT_EQ(listed, expected);
-  EXPECT_GE(expected, 1);
-  EXPECT_TRUE(port.calls().empty()) << port.dump();
 }
 
 }  // namespace

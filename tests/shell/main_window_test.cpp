@@ -113,7 +113,6 @@ TEST_F(MainWindowTest, MenuHasEveryEntryWithItsMessage) {
   const QStringList expected = {
       q("&Datos de..."),
       q("  Socios, Parcelas y Recibos / Mantenimiento de datos de Socios, Parcelas y Recibos..."),
-      q("  Parcelas del socio (provisional) / Provisional, hasta que exista el mantenimiento de socios"),
       q("  -"),
       q("  &Contabilidad / Control de Gastos e Ingresos"),
       q("    &Grupos de Gastos/Ingresos / Control de Grupos de Gastos e Ingresos"),

@@ -67,6 +67,15 @@ constexpr BitmapName kBitmaps[] = {
     {"ACEPTAR", "dialog-ok"},
     {"CANCELAR", "dialog-cancel"},
     {"LLAVES2", "dialog-password"},
+    // The members browser's lists and selection.
+    {"BANCO", "view-bank"},
+    {"INACTIVO", "im-user-offline"},
+    {"NOTAS", "view-pim-notes"},
+    {"SELECCION", "checkmark"},
+    {"SELECTODOS", "edit-select-all"},
+    {"SELECUNO", "edit-select"},
+    {"VERSELE", "view-list-details"},
+    {"PENDIENTES", "view-calendar-tasks"},
 };
 
 using store::sameName;

@@ -62,6 +62,18 @@ class BrowseModel : public QAbstractTableModel {
 
   const std::vector<BrowseColumn>& columns() const { return columns_; }
 
+  void setAlternating(QColor even, QColor odd) {
+    beginResetModel();
+    alternating_ = {even, odd};
+    endResetModel();
+  }
+
+  // Forgets the rows read; the view reads those it shows again.
+  void forgetRows() {
+    window_.clear();
+    if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
+  }
+
   // Counts the rows again and forgets the rows read.
   void reload() {
     beginResetModel();
@@ -88,7 +100,9 @@ class BrowseModel : public QAbstractTableModel {
         return r->icons[size_t(index.column())].isNull() ? QVariant()
                                                          : QVariant(r->icons[size_t(index.column())]);
       case Qt::BackgroundRole:
-        return r->colours.background ? QVariant(*r->colours.background) : QVariant();
+        if (r->colours.background) return *r->colours.background;
+        if (alternating_) return (index.row() + 1) % 2 == 0 ? alternating_->first : alternating_->second;
+        return {};
       case Qt::ForegroundRole:
         return r->colours.text ? QVariant(*r->colours.text) : QVariant();
       default:
@@ -161,6 +175,7 @@ class BrowseModel : public QAbstractTableModel {
   store::WorkArea& area_;
   std::vector<BrowseColumn> columns_;
   std::function<RowColours(store::WorkArea&)> colours_;
+  std::optional<std::pair<QColor, QColor>> alternating_;  // even, odd positions
   int count_ = 0;
   mutable int windowStart_ = 0;
   mutable std::vector<Row> window_;
@@ -214,6 +229,16 @@ BrowseList::~BrowseList() { setModel(nullptr); }
 void BrowseList::setRowColours(std::function<RowColours(store::WorkArea&)> colours) {
   model_->setColours(std::move(colours));
   followArea();
+}
+
+void BrowseList::setAlternatingBackgrounds(QColor even, QColor odd) {
+  model_->setAlternating(even, odd);
+  followArea();
+}
+
+void BrowseList::redrawRows() {
+  model_->forgetRows();
+  viewport()->update();
 }
 
 int BrowseList::rows() const { return model_->rowCount(); }

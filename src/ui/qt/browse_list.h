@@ -66,6 +66,9 @@ class BrowseList : public QTableView {
 
   store::WorkArea& area() const { return area_; }
   void setRowColours(std::function<RowColours(store::WorkArea&)> colours);
+  // Backgrounds by position in the order (the first row is position 1), for
+  // rows whose colours give none.
+  void setAlternatingBackgrounds(QColor even, QColor odd);
   // Runs first on every key; true when the screen took the key.
   void setKeyHandler(std::function<bool(QKeyEvent&)> handler) { keyHandler_ = std::move(handler); }
   // Letters typed on the list position it on the first key beginning with
@@ -76,6 +79,9 @@ class BrowseList : public QTableView {
   // Reads the key count and the rows again (after a write, or to show what
   // other copies wrote) and selects the area's current record.
   void refresh();
+  // Reads the rows in view again without counting them (after a change that
+  // alters how rows look, not which rows there are).
+  void redrawRows();
   // Selects the row of the area's current record; when the area is at end of
   // file, or on a record the list does not show, it goes to the first row.
   void followArea();
