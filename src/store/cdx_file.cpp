@@ -157,9 +157,7 @@ std::unique_ptr<CdxFile> CdxFile::open(FileLayer& env, const std::filesystem::pa
   if (errnoOut != 0)
     throw EngineError(err::kIndexOpen, err::kIndexOpenSub, "DBSETINDEX", path.string(), std::strerror(errnoOut));
   std::unique_ptr<CdxFile> f(new CdxFile(env, path, fd, readOnly));
-  uint64_t size = 0;
-  env.size(fd, size);
-  f->validate(size);
+  f->validate();
   return f;
 }
 
@@ -185,9 +183,12 @@ void CdxFile::create(FileLayer& env, const std::filesystem::path& path) {
     throw EngineError(err::kCreate, err::kCreateSub, "ORDCREATE", path.string(), std::strerror(rc));
 }
 
-void CdxFile::validate(uint64_t size) {
-  if (size <= 2 * kPage) corrupt("archivo de índice de " + std::to_string(size) + " bytes");
+void CdxFile::validate() {
+  // The size is taken under the lock: another copy may grow the file and
+  // point a root at the new pages between an earlier look and the lock.
   Lock lock(*this, false);
+  const uint64_t size = fileSize();
+  if (size <= 2 * kPage) corrupt("archivo de índice de " + std::to_string(size) + " bytes");
   auto checkHeader = [&](uint32_t at, const std::string& h, bool directory) {
     const uint32_t root = le32(h, 0);
     const int keyLength = le16(h, 12);

@@ -100,7 +100,7 @@ class CdxFile {
   struct Node;
   void refresh();  // drops caches when offsets 4 to 11 differ from what was last seen
   void readDirectory();
-  void validate(uint64_t size);
+  void validate();  // the headers and roots against the file, under the shared lock
   // The page at `offset`, from the cache; valid until the next page is read.
   const std::string& page(uint32_t offset);
   std::string tagHeader(uint32_t offset);  // the two pages of a tag header
