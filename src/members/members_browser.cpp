@@ -162,6 +162,23 @@ QLabel* boldCaption(const QString& text, double scale, QWidget* parent) {
 
 void fitColumns(ui::BrowseList* list) { list->horizontalHeader()->setMinimumSectionSize(kIconColumn); }
 
+// A list's heading: its caption in bold, which opens what the picture button
+// beside it opens, with the button's tool tip.
+QHBoxLayout* linkedHeading(const char* text, QToolButton* picture, QWidget* parent) {
+  auto* caption = new QToolButton(parent);
+  caption->setText(text);
+  caption->setFont(boldFont(caption->font(), 1.2));
+  caption->setAutoRaise(true);
+  caption->setCursor(Qt::PointingHandCursor);
+  caption->setToolTip(picture->toolTip());
+  QObject::connect(caption, &QToolButton::clicked, picture, &QToolButton::click);
+  auto* head = new QHBoxLayout;
+  head->addWidget(caption);
+  head->addWidget(picture);
+  head->addStretch(1);
+  return head;
+}
+
 }  // namespace
 
 MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, std::string community,
@@ -440,18 +457,7 @@ QWidget* MembersBrowser::buildParcels() {
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
   auto* all = toolButton(Button::kParcelsAll, " Acceso a todas las parcelas ", "PARCELA");
-  // The caption opens what its picture button opens.
-  auto* caption = new QToolButton(box);
-  caption->setText("PARCELAS");
-  caption->setFont(boldFont(caption->font(), 1.2));
-  caption->setAutoRaise(true);
-  caption->setCursor(Qt::PointingHandCursor);
-  caption->setToolTip(all->toolTip());
-  connect(caption, &QToolButton::clicked, all, &QToolButton::click);
-  auto* head = new QHBoxLayout;
-  head->addWidget(caption);
-  head->addWidget(all);
-  head->addStretch(1);
+  QHBoxLayout* head = linkedHeading("PARCELAS", all, box);
 
   parcels_ = new ui::BrowseList(parcelas_, parcelColumns(), box);
   parcels_->setIncrementalSearch(false);
@@ -484,18 +490,7 @@ QWidget* MembersBrowser::buildReceipts() {
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
   auto* all = toolButton(Button::kReceiptsAll, " Acceso a todos los recibos ", "RECIBOS");
-  // The caption opens what its picture button opens.
-  auto* caption = new QToolButton(box);
-  caption->setText("RECIBOS");
-  caption->setFont(boldFont(caption->font(), 1.2));
-  caption->setAutoRaise(true);
-  caption->setCursor(Qt::PointingHandCursor);
-  caption->setToolTip(all->toolTip());
-  connect(caption, &QToolButton::clicked, all, &QToolButton::click);
-  auto* head = new QHBoxLayout;
-  head->addWidget(caption);
-  head->addWidget(all);
-  head->addStretch(1);
+  QHBoxLayout* head = linkedHeading("RECIBOS", all, box);
 
   receipts_ = new ui::BrowseList(recibos_, receiptColumns(), box);
   receipts_->setIncrementalSearch(false);
