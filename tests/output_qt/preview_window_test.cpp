@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <iostream>
 
@@ -312,6 +313,12 @@ TEST(PreviewWindow, PrintingWithoutPrinterSaysSoAndPdfGoesWhereTheUserChose) {
   p.ui.answerFile(std::nullopt);
   p.window.savePdf();
   EXPECT_EQ(p.ui.callsOf(ui::CallKind::kStop).size(), 1u);
+  // Offered among the user's documents, named after the job; never in the
+  // data folder, among the tables.
+  ASSERT_EQ(p.ui.suggestedFiles().size(), 2u);
+  const std::filesystem::path documents =
+      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+  EXPECT_EQ(p.ui.suggestedFiles()[0], documents / "Listado de socios.pdf");
 }
 
 TEST(PreviewWindow, MenusAndToolBarSpeakSpanish) {
