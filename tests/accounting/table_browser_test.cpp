@@ -306,7 +306,10 @@ TEST_F(TableBrowserTest, ThePreviewOfEachListingTakesAClickOnSalirAtOnce) {
         QTest::qWaitForWindowActive(preview);
         QToolButton* exit = exitButton(*preview);
         ASSERT_NE(exit, nullptr);
-        QTest::mouseClick(exit, Qt::LeftButton);
+        // Through the window system, as a real click comes: a window that a
+        // modal screen blocks never receives it.
+        QTest::mouseClick(preview->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          exit->mapTo(preview, exit->rect().center()));
         QApplication::processEvents();
         closedByTheClick = preview.isNull() || !preview->isVisible();
         if (!closedByTheClick) preview->close();  // so that the test goes on
