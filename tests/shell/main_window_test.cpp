@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/screenshot.h"
 #include "shell/about_dialog.h"
 #include "shell/salida.h"
 #include "shell/startup.h"
@@ -192,6 +193,7 @@ TEST_F(MainWindowTest, ConfigurarImpresionOpensThePrinterSetUp) {
     title = dialog->windowTitle();
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
       if (b->isVisible()) buttons << b->text();
+    canalix::testing::saveScreenshot(*dialog, "configurar_impresora");
     dialog->reject();
   });
   item->trigger();
