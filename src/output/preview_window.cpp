@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -470,9 +471,11 @@ void PreviewWindow::savePdf() {
   for (char& c : suggested) {
     if (c == '/' || c == '\\' || c == ':') c = '_';
   }
-  // Offered among the user's documents, not among the tables of the data folder.
-  const std::filesystem::path documents =
-      ui::pathFromQt(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  // Offered among the user's documents (the home folder while there is no
+  // documents folder), never among the tables of the data folder.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QDir(folder).exists()) folder = QDir::homePath();
+  const std::filesystem::path documents = ui::pathFromQt(folder);
   const std::optional<std::filesystem::path> chosen =
       ui_.saveFile("Guardar como PDF", documents / (suggested + ".pdf"), {{"Documentos PDF", "*.pdf"}});
   if (!chosen) return;
