@@ -35,8 +35,8 @@ AccessDialog::AccessDialog(ui::UiPort& ui, store::Workspace& ws, std::function<b
   code_ = new ui::EditField(this);
   code_->bindText(start.code, "@!");
   password_ = new ui::EditField(this);
-  password_->bindText(start.password, "@!");
-  password_->setEchoMode(QLineEdit::Password);  // nobody looking on reads it
+  password_->setEchoMode(QLineEdit::Password);  // nobody looking on reads it; set first, so
+  password_->bindText(start.password, "@!");    // the padding never shows as dots
   remember_ = new QCheckBox("&Recordar el usuario", this);
   remember_->setChecked(start.remember);
 

@@ -148,6 +148,7 @@ TEST_F(Login, FreshDirectoryLogsInWithTheDefaultUser) {
   EXPECT_EQ(dialog.codeField()->textValue(), "TORVELA   ");
   EXPECT_EQ(dialog.passwordField()->textValue(), "TORVELA   ");
   EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password) << "the password is not shown";
+  EXPECT_EQ(dialog.passwordField()->displayText().size(), 7) << "one dot a character of TORVELA";
   canalix::testing::saveScreenshot(dialog, "acceso");
   QTest::mouseClick(buttonNamed(dialog, "Aceptar"), Qt::LeftButton);
   EXPECT_EQ(dialog.user(), std::optional<uint32_t>(1));
