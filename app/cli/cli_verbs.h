@@ -28,6 +28,13 @@ int reorganizeVerb(const Args& args);
 // directory already holds members or parcels.
 int demoVerb(const Args& args);
 
+// backup DIR ARCHIVE: the manual backup of DIR's data files into ARCHIVE.
+int backupVerb(const Args& args);
+// restore DIR ARCHIVE [--yes]: the restore of ARCHIVE into DIR; asks its two
+// questions on the terminal unless --yes answers them. Exits 1 with the
+// reason when refused or failed, and when a question is answered no.
+int restoreVerb(const Args& args);
+
 // The data directory of a verb taking DIRECTORIO alone; null after printing
 // the usage or the error when `args` is not one existing directory.
 std::optional<std::filesystem::path> dataDirectoryArg(const Args& args, const std::string& usage);

@@ -6,20 +6,10 @@
 
 #include "cli_verbs.h"
 #include "store/reorganisation.h"
+#include "terminal_port.h"
 #include "verb_directory.h"
 
 namespace canalix::cli {
-namespace {
-
-// A box text for a terminal: its CR LF line breaks as plain line feeds.
-std::string terminalText(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-  return out;
-}
-
-}  // namespace
 
 int reorganizeVerb(const Args& args) {
   const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "reorganize DIRECTORIO");

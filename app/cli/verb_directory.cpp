@@ -1,6 +1,7 @@
 // Opening and preparing the data directory of a verb.
 #include "verb_directory.h"
 
+#include "config/backups.h"
 #include "store/creafi.h"
 
 namespace canalix::cli {
@@ -16,6 +17,7 @@ std::optional<Preparation> prepareAsStartUp(VerbDirectory& d) {
     fail("otro puesto está reorganizando los archivos de CANALIX; inténtelo más tarde");
     return std::nullopt;
   }
+  config::finishInterruptedRestore(d.dir, d.lock, &d.ws.env());
   Preparation done;
   done.created = store::CREAFI(d.ws);
   done.indexes = store::INDEXAFI(d.ws);

@@ -1,8 +1,6 @@
 // PRINCIPAL: start-up steps in order, then the main window's event loop.
 //
-// Not yet here, each for its own later work: the community chooser of a
-// multi-community parameter, the automatic backups on entry and exit and the
-// desktop calculator object of F9.
+// Not yet here: the desktop calculator object of F9.
 #include "shell/principal_qt.h"
 
 #include <QPixmap>
@@ -13,6 +11,8 @@
 #include <memory>
 
 #include "accounting/table_browser.h"
+#include "config/copias_a_dialog.h"
+#include "config/copias_zip_dialog.h"
 #include "config/frecu_dialog.h"
 #include "members/members_browser.h"
 #include "output/print_job_qt.h"
@@ -21,6 +21,7 @@
 #include "shell/error_report.h"
 #include "shell/indices_dialog.h"
 #include "shell/main_window.h"
+#include "shell/multiples_dialog.h"
 #include "shell/options_map.h"
 #include "shell/salida.h"
 #include "shell/session.h"
@@ -69,6 +70,13 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
        }},
       {Command::kMapa, [&ui](QWidget*) { output::previewJob(ui, std::string(kMapaDocument), MAPA); }},
       {Command::kFrecu, [&ui, &ws](QWidget* window) { config::FRECU(window, ui, ws); }},
+      {Command::kCopias,
+       [&session, &ui, &ws](QWidget* window) { config::COPIASZIP(window, ui, ws, session.communityTitle); }},
+      {Command::kRestaurar,
+       [&session, &ui, &ws, &lock](QWidget* window) {
+         config::COPIASUNZIP(window, ui, ws, lock, session.communityTitle);
+       }},
+      {Command::kCopiasAuto, [&ui, &ws](QWidget* window) { config::COPIASA(window, ui, ws); }},
       {Command::kSocios, [&session, &ui, &ws](QWidget* window) {
          members::BROWSOCIOS(window, ui, ws, session.workingYear, session.communityTitle);
        }}};
@@ -123,20 +131,39 @@ int PRINCIPAL(ui::GuardedApplication& app, int argc, char** argv) {
   makeGlobalSettings();
   ui::useBitmapTheme();
 
+  // Step 5: the community chooser of a multi-community parameter, which ends
+  // the program on a wrong parameter or Cancelar.
+  std::filesystem::path communityDir = dataDir;
+  if (selectsMultiCommunity(session.parameter)) {
+    std::optional<std::string> title;
+    try {
+      title = MULTIPLES(*port, dataDir, session.parameter);
+    } catch (...) {
+      app.fail(std::current_exception());
+    }
+    if (!title) return 0;
+    session.communityTitle = *title;
+    communityDir = communityDataDir(dataDir, *title);
+  }
+
   // Steps 6 and 7: the tables.
   // The data directory's lock is held shared until the program ends.
-  store::Workspace ws(dataDir);
+  store::Workspace ws(communityDir);
   std::unique_ptr<store::DataDirLock> lock;
   try {
-    lock = std::make_unique<store::DataDirLock>(dataDir);
+    lock = std::make_unique<store::DataDirLock>(communityDir);
     if (!prepareDataDirectory(ws, *lock, *port, startupSteps(session)).ready) return 0;
+    // Step 8: the automatic backup on entry.
+    config::automaticBackupAt(nullptr, *port, ws, "E");
   } catch (...) {
     app.fail(std::current_exception());
   }
 
   // Steps 9 to 14: the window.
   MainWindow window(
-      session, *port, [&] { return SALIDA(*port, ws, session); }, background,
+      session, *port,
+      [&] { return SALIDA(*port, ws, session, [&] { config::automaticBackupAt(nullptr, *port, ws, "S"); }); },
+      background,
       windowScreens(session, *port, ws, *lock));
   if (auto* qtPort = dynamic_cast<ui::QtPort*>(port.get())) {
     qtPort->setNoticeSink([&window](const QString& text) { window.statusBar()->showMessage(text, 4000); });

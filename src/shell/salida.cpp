@@ -2,13 +2,6 @@
 #include "shell/salida.h"
 
 namespace canalix::shell {
-namespace {
-
-// The automatic backup on leaving (COPIASAUTO with moment "S") comes here once
-// backups exist; until then there is nothing to run.
-void runExitBackup(ui::UiPort&, store::Workspace&) {}
-
-}  // namespace
 
 bool writeAccessRow(ui::UiPort& ui, store::Workspace& ws, const Session& session, const std::string& endTime,
                     const store::Sleeper& sleep) {
@@ -25,10 +18,10 @@ bool writeAccessRow(ui::UiPort& ui, store::Workspace& ws, const Session& session
   return ui::writeRecord(ui, ws.area("ACCESOS"), assign, {.append = true, .sleep = sleep});
 }
 
-bool SALIDA(ui::UiPort& ui, store::Workspace& ws, const Session& session) {
+bool SALIDA(ui::UiPort& ui, store::Workspace& ws, const Session& session, const std::function<void()>& exitBackup) {
   if (!ui.yesNo(kExitQuestion, kExitTitle)) return false;
   writeAccessRow(ui, ws, session, timeText());
-  runExitBackup(ui, ws);
+  if (exitBackup) exitBackup();
   ws.DBCLOSEALL();
   return true;
 }

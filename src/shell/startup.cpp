@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "config/backups.h"
 #include "output/format_settings.h"
 #include "shell/session.h"
 #include "store/creafi.h"
@@ -118,6 +119,7 @@ PreparedData prepareDataDirectory(store::Workspace& ws, store::DataDirLock& lock
   PreparedData prepared;
   if (!waitForDataDirectory(lock, ui, steps)) return prepared;
   prepared.ready = true;
+  config::finishInterruptedRestore(ws.dataDir(), lock, &ws.env());
   prepared.created = store::CREAFI(ws);
   prepared.firstRun = readFirstRunFlag(ws);
   if (!prepared.firstRun) {

@@ -220,11 +220,11 @@ ReorgResult INDEXAYA(Workspace& ws, DataDirLock& lock, const ReorgOptions& optio
   return result;
 }
 
-std::string refusalMessage(const ReorgResult& result) {
+std::string refusalMessage(const ReorgResult& result, std::string_view action) {
   const std::string what = result.otherCopies
                                ? "CANALIX está abierto en otro puesto"
                                : "la tabla " + result.refusedTable + " está en uso en otro puesto";
-  return "No es posible reorganizar los archivos: " + what +
+  return "No es posible " + std::string(action) + ": " + what +
          ".\r\nNo se ha modificado ningún archivo. Cierre CANALIX en los demás puestos e inténtelo de nuevo.";
 }
 

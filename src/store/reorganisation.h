@@ -48,8 +48,10 @@ struct ReorgResult {
 // yet rebuilt are then left as they were and none is left open.
 ReorgResult INDEXAYA(Workspace& ws, DataDirLock& lock, const ReorgOptions& options);
 
-// The message of a refused reorganisation, naming what was refused.
-std::string refusalMessage(const ReorgResult& result);
+// The message of a refused reorganisation, naming what was refused. Other
+// operations that need the data set alone (the restore of a backup) give the
+// same message with their own `action`.
+std::string refusalMessage(const ReorgResult& result, std::string_view action = "reorganizar los archivos");
 
 // True when an access row dated `fecha` survives a reorganisation run on
 // `today`: its year is not earlier than the year of five days before today.
