@@ -27,14 +27,18 @@ bool writeRecord(UiPort& ui, store::WorkArea& area, const std::function<void(sto
     reportFailure(ui, request);
     return false;
   }
-  if (!store::RECLOCK(area, kRetrySeconds, request.sleep)) {
+  // The appended record is locked already; locking it again would first
+  // write it blank, with its keys, and it could no longer be taken back.
+  const bool appended = request.append && area.isLocked(area.RECNO());
+  if (!appended && !store::RECLOCK(area, kRetrySeconds, request.sleep)) {
     reportFailure(ui, request);
     return false;
   }
   try {
     assign(area);
   } catch (...) {
-    area.DBRUNLOCK();
+    // Nothing of a record that failed half-way stays; a new one goes again.
+    if (!appended || !area.withdrawAppend()) area.DBRUNLOCK();
     throw;
   }
   area.DBRUNLOCK();

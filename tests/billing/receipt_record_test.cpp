@@ -8,6 +8,7 @@
 #include "billing/billing_fixture.h"
 #include "members/bank_codes.h"
 #include "output/date_format.h"
+#include "output/text_format.h"
 #include "ui/record_lock_idiom.h"
 
 namespace canalix::billing {
@@ -211,6 +212,88 @@ TEST_F(ReceiptRecord, ComputedFieldTooWideRefusesBeforeAnything) {
   ASSERT_EQ(port.callsOf(ui::CallKind::kAlert).size(), 1u) << port.dump();
   EXPECT_NE(port.calls().back().text.find("LSobre2"), std::string::npos);
   EXPECT_TRUE(port.toneFrequencies().empty());
+}
+
+// A receipt's tariff never follows later changes of the configuration: a
+// receipt issued with one announced tier keeps it, with its own per cent,
+// when it is saved again after the configuration moved to two tiers.
+TEST_F(ReceiptRecord, ResavedReceiptKeepsTheScheduleItWasIssuedWith) {
+  setConfig([](store::WorkArea& f) {
+    f.put("SinRConR", 2.0);
+    f.put("PorRe1", 10.0);
+  });
+  const uint32_t recno = saveNew(freshReceipt(), "01", 100, 880);
+  EXPECT_EQ(read("RECIBOS", recno)->getNumber("ToRe1"), 155.10);
+  setConfig([](store::WorkArea& f) {
+    f.put("SinRConR", 3.0);
+    f.put("PorRe1", 15.0);
+    f.put("PorRe2", 5.0);
+    f.put("PorRe3", 20.0);
+  });
+  store::WorkArea& recibos = ws->area("RECIBOS");
+  recibos.DBGOTO(recno);
+  ReceiptValues r = readReceipt(recibos);
+  r.set("Mantenim", 4.10);  // IManteni 20.50: ITotal 146.00
+  ASSERT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait)) << port.dump();
+  auto on = read("RECIBOS", recno);
+  EXPECT_EQ(on->getNumber("ITotal"), 146.00);
+  EXPECT_EQ(on->getNumber("SinRConR"), 2);
+  EXPECT_EQ(on->getNumber("PorRe1"), 10);
+  EXPECT_EQ(on->getNumber("ToRe1"), 160.60) << "the new total with the receipt's own 10 %";
+  EXPECT_EQ(on->getNumber("PorRe2"), 0) << "no second tier announced";
+  EXPECT_EQ(on->getNumber("ToRe2"), 0);
+
+  // Issued with two tiers, it keeps both per cents.
+  const uint32_t two = saveNew(freshReceipt(), "02", 100, 880);
+  EXPECT_EQ(read("RECIBOS", two)->getNumber("PorRe1"), 5);
+  setConfig([](store::WorkArea& f) { f.put("SinRConR", 1.0); });
+  recibos.DBGOTO(two);
+  r = readReceipt(recibos);
+  EXPECT_EQ(issuedSchedule(r).sinRConR, 3);
+  ASSERT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait)) << port.dump();
+  auto both = read("RECIBOS", two);
+  EXPECT_EQ(both->getNumber("SinRConR"), 3);
+  EXPECT_EQ(both->getNumber("PorRe1"), 5);
+  EXPECT_EQ(both->getNumber("ToRe1"), 148.05);
+  EXPECT_EQ(both->getNumber("PorRe2"), 20);
+  EXPECT_EQ(both->getNumber("ToRe2"), 169.20);
+}
+
+// A charge without a price is no charge: its text must not reach the printed
+// receipt. The third needs both quantity and price at 0 to be cleared.
+TEST_F(ReceiptRecord, ChargesWithoutAPriceAreClearedBySaving) {
+  const uint32_t recno = saveNew(freshReceipt(), "01", 100, 880);
+  store::WorkArea& recibos = ws->area("RECIBOS");
+  struct Case {
+    double adicio1Pr, adicio3M, adicio3Pr;
+    std::string adicio1, adicio3;  // stored, trimmed
+    double iAdicio3;
+  } cases[] = {
+      {0, 0, 0, "", "", 0},
+      {1, 0, 2, "Canon", "Limpieza", 0},  // a price alone keeps the third charge
+      {1, 3, 2, "Canon", "Limpieza", 6},
+      {0, 3, 0, "", "Limpieza", 0},  // a quantity alone too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adicio1Pr * 100 + c.adicio3M * 10 + c.adicio3Pr);
+    recibos.DBGOTO(recno);
+    ReceiptValues r = readReceipt(recibos);
+    r.set("Adicio1", "Canon");
+    r.set("Adicio1Pr", c.adicio1Pr);
+    r.set("Adicio2", "Derrama");  // price 0 throughout
+    r.set("Adicio3", "Limpieza");
+    r.set("Adicio3M", c.adicio3M);
+    r.set("Adicio3Pr", c.adicio3Pr);
+    ASSERT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait)) << port.dump();
+    auto on = read("RECIBOS", recno);
+    EXPECT_EQ(output::ALLTRIM(on->getText("Adicio1")), c.adicio1);
+    EXPECT_EQ(on->getNumber("Adicio1Pr"), c.adicio1Pr);
+    EXPECT_EQ(output::ALLTRIM(on->getText("Adicio2")), "");
+    EXPECT_EQ(output::ALLTRIM(on->getText("Adicio3")), c.adicio3);
+    EXPECT_EQ(on->getNumber("Adicio3M"), c.adicio3M);
+    EXPECT_EQ(on->getNumber("Adicio3Pr"), c.adicio3Pr);
+    EXPECT_EQ(on->getNumber("IAdicio3"), c.iAdicio3);
+  }
 }
 
 TEST_F(ReceiptRecord, CompanyKeepsItsName) {

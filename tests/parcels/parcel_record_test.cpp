@@ -218,6 +218,69 @@ TEST_F(ParcelRecordTest, SavingNewAndEditedParcels) {
   EXPECT_EQ(blank.antFecha, store::makeDate(2014, 3, 31));
 }
 
+// A meter that rolled over from 99 999 500 to 300 gives a consumption of
+// -99 999 200: nine characters, one more than Consumo holds. The save refuses
+// it naming the field before anything is appended or locked, for a reading
+// of an existing parcel as for a new parcel: every file stays as it was.
+TEST_F(ParcelRecordTest, ANumberTooWideForItsFieldIsRefusedAndNothingIsWritten) {
+  addMember("   7", "RUIZ PEREZ ANA");
+  const uint32_t recno = addParcel("00042", "   7", 99999500, 99000000);
+  ws->area("PARCELAS").DBGOTO(recno);
+  Parcel reading = readParcel(ws->area("PARCELAS"));
+  reading.antMetros = reading.actMetros;
+  reading.actMetros = 300;
+  reading.actFecha = store::makeDate(2014, 6, 30);
+  reading.consumo = VALIDACONSUMO(reading.actMetros, reading.antMetros, 1, {}, port);
+  EXPECT_EQ(reading.consumo, -99999200);
+  Parcel fresh = newParcel(ws->area("SOCIOS"), ws->area("FRECU2"));
+  fresh.numparcela = "00043";
+  fresh.actMetros = 300;
+  fresh.antMetros = 99999500;
+  fresh.consumo = -99999200;
+  Parcel wideSurface = fresh;
+  wideSurface.consumo = 0;
+  wideSurface.superficie = 12345.5;
+
+  struct Case {
+    const char* what;
+    const Parcel& parcel;
+    bool isNew;
+    char mode;
+    const char* text;
+  } cases[] = {
+      {"reading", reading, false, '2',
+       "El valor de Consumo (-99999200) no cabe en el campo Consumo de la parcela, de 8 caracteres.\r\n"
+       "Revise las lecturas; la parcela no se ha grabado."},
+      {"new parcel", fresh, true, '1',
+       "El valor de Consumo (-99999200) no cabe en el campo Consumo de la parcela, de 8 caracteres.\r\n"
+       "Revise las lecturas; la parcela no se ha grabado."},
+      {"surface", wideSurface, true, '1',
+       "El valor de Superficie (12345.50) no cabe en el campo Superficie de la parcela, de 7 caracteres.\r\n"
+       "Revise los datos; la parcela no se ha grabado."},
+  };
+  ws->DBCLOSEALL();
+  store::ABREFI(*ws);
+  const auto before = files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port.clear();
+    store::WorkArea& parcelas = ws->area("PARCELAS");
+    parcelas.DBGOTO(recno);
+    EXPECT_FALSE(saveParcel(port, *ws, c.parcel, c.isNew, c.mode));
+    ASSERT_EQ(port.calls().size(), 1u) << port.dump();
+    EXPECT_EQ(port.calls()[0].kind, ui::CallKind::kAlert);
+    EXPECT_EQ(port.calls()[0].title, "¡¡¡ Atención !!!");
+    EXPECT_EQ(port.calls()[0].text, c.text);
+    EXPECT_FALSE(parcelas.isLocked(recno)) << "nothing locked";
+    EXPECT_EQ(parcelas.RECNO(), recno);
+  }
+  ws->DBCLOSEALL();
+  const auto after = files();
+  EXPECT_EQ(after.at("PARCELAS.DBF"), before.at("PARCELAS.DBF")) << "byte for byte";
+  EXPECT_EQ(after.at("PARCELAS.CDX"), before.at("PARCELAS.CDX"));
+  EXPECT_EQ(after.at("FRECU2.DBF"), before.at("FRECU2.DBF")) << "no reading dates carried";
+}
+
 TEST_F(ParcelRecordTest, BulkUpdateTakesThePreviousIndexOnlyForAZeroIndex) {
   addParcel("00001", "   1", 0, 845);
   addParcel("00002", "   1", 900, 700);
