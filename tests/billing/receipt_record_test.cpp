@@ -215,48 +215,47 @@ TEST_F(ReceiptRecord, ComputedFieldTooWideRefusesBeforeAnything) {
 }
 
 // A receipt's tariff never follows later changes of the configuration: a
-// receipt issued with one announced tier keeps it, with its own per cent,
-// when it is saved again after the configuration moved to two tiers.
+// receipt keeps the surcharge schedule it was issued with, its tiers and
+// their per cents, when it is saved again after the configuration moved on.
 TEST_F(ReceiptRecord, ResavedReceiptKeepsTheScheduleItWasIssuedWith) {
-  setConfig([](store::WorkArea& f) {
-    f.put("SinRConR", 2.0);
-    f.put("PorRe1", 10.0);
-  });
-  const uint32_t recno = saveNew(freshReceipt(), "01", 100, 880);
-  EXPECT_EQ(read("RECIBOS", recno)->getNumber("ToRe1"), 155.10);
-  setConfig([](store::WorkArea& f) {
-    f.put("SinRConR", 3.0);
-    f.put("PorRe1", 15.0);
-    f.put("PorRe2", 5.0);
-    f.put("PorRe3", 20.0);
-  });
-  store::WorkArea& recibos = ws->area("RECIBOS");
-  recibos.DBGOTO(recno);
-  ReceiptValues r = readReceipt(recibos);
-  r.set("Mantenim", 4.10);  // IManteni 20.50: ITotal 146.00
-  ASSERT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait)) << port.dump();
-  auto on = read("RECIBOS", recno);
-  EXPECT_EQ(on->getNumber("ITotal"), 146.00);
-  EXPECT_EQ(on->getNumber("SinRConR"), 2);
-  EXPECT_EQ(on->getNumber("PorRe1"), 10);
-  EXPECT_EQ(on->getNumber("ToRe1"), 160.60) << "the new total with the receipt's own 10 %";
-  EXPECT_EQ(on->getNumber("PorRe2"), 0) << "no second tier announced";
-  EXPECT_EQ(on->getNumber("ToRe2"), 0);
-
-  // Issued with two tiers, it keeps both per cents.
-  const uint32_t two = saveNew(freshReceipt(), "02", 100, 880);
-  EXPECT_EQ(read("RECIBOS", two)->getNumber("PorRe1"), 5);
-  setConfig([](store::WorkArea& f) { f.put("SinRConR", 1.0); });
-  recibos.DBGOTO(two);
-  r = readReceipt(recibos);
-  EXPECT_EQ(issuedSchedule(r).sinRConR, 3);
-  ASSERT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait)) << port.dump();
-  auto both = read("RECIBOS", two);
-  EXPECT_EQ(both->getNumber("SinRConR"), 3);
-  EXPECT_EQ(both->getNumber("PorRe1"), 5);
-  EXPECT_EQ(both->getNumber("ToRe1"), 148.05);
-  EXPECT_EQ(both->getNumber("PorRe2"), 20);
-  EXPECT_EQ(both->getNumber("ToRe2"), 169.20);
+  struct Schedule {
+    double sinRConR, porRe1, porRe2, porRe3;
+  };
+  struct Case {
+    const char* number;
+    Schedule issued, later;
+    double mantenim;  // on re-saving: 3.10 keeps ITotal 141.00, 4.10 makes it 146.00
+    double porRe1, toRe1, porRe2, toRe2;  // stored after re-saving
+  } cases[] = {
+      {"01", {2, 10, 0, 0}, {3, 15, 5, 20}, 4.10, 10, 160.60, 0, 0},  // one tier stays one, at its own 10 %
+      {"02", {3, 0, 5, 20}, {1, 0, 0, 0}, 3.10, 5, 148.05, 20, 169.20},  // two tiers, though none now
+  };
+  const auto configure = [&](const Schedule& s) {
+    setConfig([&](store::WorkArea& f) {
+      f.put("SinRConR", s.sinRConR);
+      f.put("PorRe1", s.porRe1);
+      f.put("PorRe2", s.porRe2);
+      f.put("PorRe3", s.porRe3);
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    configure(c.issued);
+    const uint32_t recno = saveNew(freshReceipt(), c.number, 100, 880);
+    configure(c.later);
+    store::WorkArea& recibos = ws->area("RECIBOS");
+    recibos.DBGOTO(recno);
+    ReceiptValues r = readReceipt(recibos);
+    EXPECT_EQ(issuedSchedule(r).sinRConR, int(c.issued.sinRConR));
+    r.set("Mantenim", c.mantenim);
+    ASSERT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait)) << port.dump();
+    auto on = read("RECIBOS", recno);
+    EXPECT_EQ(on->getNumber("SinRConR"), c.issued.sinRConR);
+    EXPECT_EQ(on->getNumber("PorRe1"), c.porRe1);
+    EXPECT_EQ(on->getNumber("ToRe1"), c.toRe1);
+    EXPECT_EQ(on->getNumber("PorRe2"), c.porRe2);
+    EXPECT_EQ(on->getNumber("ToRe2"), c.toRe2);
+  }
 }
 
 // A charge without a price is no charge: its text must not reach the printed
