@@ -123,6 +123,7 @@ TEST_F(ReceiptDialogTest, APriceOfZeroClearsTheChargesText) {
   EXPECT_EQ(output::RTRIM(field(d.get(), "Adicio3")->textValue()), "Limpieza");
   type(d.get(), "Adicio3Pr", "0");
   EXPECT_EQ(output::RTRIM(field(d.get(), "Adicio3")->textValue()), "");
+  canalix::testing::saveScreenshot(*d, "recibo_cargos_sin_precio");
   click(d.get(), "reciboAccept");
   ASSERT_EQ(d->result(), QDialog::Accepted) << port.dump();
   auto r = read("RECIBOS", recno);
