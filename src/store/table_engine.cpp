@@ -41,10 +41,12 @@ void flush(WorkArea& area, WorkArea::State& s, uint32_t count) {
   const bool fresh = s.appended;
   s.appended = false;
   if (s.recno < 1 || s.recno > count) return;
-  if (fresh && s.pendingAppend && s.pendingAppend->recno == s.recno) s.pendingAppend->written = true;
   std::string old;
   if (s.index && !fresh) s.file->readRecord(s.recno, old);
   s.file->writeRecord(s.recno, s.buffer);
+  // From here its keys may be in the index: cutting the file back would
+  // leave them pointing past its end.
+  if (fresh && s.pendingAppend && s.pendingAppend->recno == s.recno) s.pendingAppend->written = true;
   s.entry.reset();  // its keys may have changed
   updateKeys(area, s, old, fresh);
 }

@@ -36,12 +36,13 @@ bool writeRecord(UiPort& ui, store::WorkArea& area, const std::function<void(sto
   }
   try {
     assign(area);
+    area.DBRUNLOCK();  // writes the record and its keys
   } catch (...) {
-    // Nothing of a record that failed half-way stays; a new one goes again.
+    // Nothing of a new record that failed half-way stays; an existing one
+    // keeps what the engine wrote of it, and its lock is let go.
     if (!appended || !area.withdrawAppend()) area.DBRUNLOCK();
     throw;
   }
-  area.DBRUNLOCK();
   area.DBCOMMIT();
   return true;
 }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "common/child_process.h"
 #include "output/text_format.h"
 #include "parcels_fixture.h"
+#include "store/file_layer.h"
 #include "store/retry_locks.h"
 
 namespace canalix::members {
@@ -279,6 +281,55 @@ TEST_F(ParcelRecordTest, ANumberTooWideForItsFieldIsRefusedAndNothingIsWritten) 
   EXPECT_EQ(after.at("PARCELAS.DBF"), before.at("PARCELAS.DBF")) << "byte for byte";
   EXPECT_EQ(after.at("PARCELAS.CDX"), before.at("PARCELAS.CDX"));
   EXPECT_EQ(after.at("FRECU2.DBF"), before.at("FRECU2.DBF")) << "no reading dates carried";
+}
+
+// A file layer whose one write to a table file, counted from when it is
+// armed, fails as a full disk would.
+class OneFailingTableWrite : public store::FileLayer {
+ public:
+  int write(int fd, uint64_t offset, const void* buf, size_t n) override {
+    if (tables_.count(fd) && failAt > 0 && ++writes == failAt) return ENOSPC;
+    return store::FileLayer::write(fd, offset, buf, n);
+  }
+  int open(const std::filesystem::path& path, bool writable, bool create, int& fd) override {
+    const int rc = store::FileLayer::open(path, writable, create, fd);
+    if (rc == 0 && path.filename() == "PARCELAS.DBF") tables_.insert(fd);
+    return rc;
+  }
+  int failAt = 0;  // 0: none
+  int writes = 0;
+
+ private:
+  std::set<int> tables_;
+};
+
+// A new parcel whose record cannot be written once appended (the disk is
+// full) leaves no record behind: the error goes on to the general handler,
+// and PARCELAS is byte for byte what it was.
+TEST_F(ParcelRecordTest, ANewParcelThatCannotBeWrittenLeavesNoRecordBehind) {
+  addMember("   7", "RUIZ PEREZ ANA");
+  addParcel("00042", "   7");
+  ws.reset();
+  OneFailingTableWrite layer;
+  store::Workspace mine(dir, &layer);
+  store::ABREFI(mine);
+  mine.area("SOCIOS").DBGOTOP();
+  Parcel p = newParcel(mine.area("SOCIOS"), mine.area("FRECU2"));
+  p.numparcela = "00043";
+  const std::string table = bytes("PARCELAS.DBF"), index = bytes("PARCELAS.CDX");
+  layer.failAt = 3;  // the append writes the blank record and the header; the record itself fails
+  try {
+    saveParcel(port, mine, p, true, '1');
+    ADD_FAILURE() << "the failed write was not reported";
+  } catch (const store::EngineError& e) {
+    EXPECT_EQ(e.genCode(), store::err::kWrite) << e.what();
+  }
+  EXPECT_GT(layer.writes, 3) << "the file was put back after the failed write";
+  EXPECT_EQ(mine.area("PARCELAS").LASTREC(), 1u);
+  EXPECT_FALSE(mine.area("PARCELAS").isLocked(2));
+  mine.DBCLOSEALL();
+  EXPECT_EQ(bytes("PARCELAS.DBF"), table);
+  EXPECT_EQ(bytes("PARCELAS.CDX"), index);
 }
 
 TEST_F(ParcelRecordTest, BulkUpdateTakesThePreviousIndexOnlyForAZeroIndex) {
