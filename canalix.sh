@@ -9,8 +9,10 @@ cd "$(dirname "$0")"
 root=$(pwd)
 
 packages=(cmake g++ make qt6-base-dev libqt6svg6 libgl-dev libgtest-dev zlib1g-dev breeze-icon-theme
-          fonts-liberation2 libsqlite3-dev python3 python3-dbfread libdbd-xbase-perl poppler-utils xvfb xauth)
+          fonts-liberation2 libsqlite3-dev python3 python3-dbfread poppler-utils xvfb xauth)
 
+# An independent reader of compound index files for the index tests (Perl's XBase::Index).
+packages+=(libdbd-xbase-perl)
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
