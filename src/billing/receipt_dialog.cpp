@@ -69,14 +69,15 @@ ReceiptDialog::ReceiptDialog(ui::UiPort& ui, store::Workspace& ws, std::string_v
 
   store::WorkArea& frecu2 = ws.area("FRECU2");
   frecu2.DBGOTOP();
-  schedule_ = readSchedule(frecu2);
   modifiable_ = isModifiable(isNew, frecu2.getLogical("ModiReci"));
   if (isNew) {
     values_ = newReceipt(ws.area("SOCIOS"), ws.area("PARCELAS"), frecu2, year);
+    schedule_ = readSchedule(frecu2);
   } else {
     store::WorkArea& recibos = ws.area("RECIBOS");
     recno_ = recibos.RECNO();
     values_ = readReceipt(recibos);
+    schedule_ = issuedSchedule(values_);  // never the configuration's later one
   }
   paidOnOpen_ = !values_.date("FPago").empty();
 
@@ -414,6 +415,9 @@ void ReceiptDialog::recalculate(ui::EditField* typing) {
   ReceiptValues onScreen = values_;
   if (typing) onScreen.set(ui::fromQt(typing->objectName()), typedValue(typing->text()));
   if (modifiable_) {
+    // The user's recalculation, not the first one of a new receipt, whose
+    // third charge waits for its quantity and price under the configured text.
+    if (recalculated_) clearUnpricedCharges(onScreen);
     amounts_ = CALCULARECIBO(calculationInput(onScreen, schedule_));
     applyAmounts(onScreen, amounts_);
   } else {
@@ -424,8 +428,28 @@ void ReceiptDialog::recalculate(ui::EditField* typing) {
     onScreen.set("IRecargo", amounts_.iRecargo);
     onScreen.set("ITotalyR", amounts_.iTotalyR);
   }
-  if (!typing) values_ = onScreen;
+  if (!typing) {
+    values_ = onScreen;
+    showCharges();
+  }
   showAmounts(onScreen, recalculated_ || typing);
+}
+
+void ReceiptDialog::showCharges() {
+  const std::pair<std::string_view, std::string_view> charges[] = {
+      {"Adicio1", ""},          {"Adicio1Pr", kPrice}, {"Adicio2", ""},         {"Adicio2Pr", kPrice},
+      {"Adicio3", ""},          {"Adicio3M", "999999"}, {"Adicio3Pr", kPrice}};
+  for (auto [name, picture] : charges) {
+    const auto it = fields_.find(ui::controlKey(name));
+    if (it == fields_.end()) continue;
+    ui::EditField* field = it->second;
+    const store::CatalogueField& f = recibosField(name);
+    if (f.type == 'C') {
+      if (field->textValue() != values_.text(name)) field->bindText(values_.text(name), picture);
+    } else if (field->numberValue().value != values_.number(name)) {
+      field->bindNumber(output::Number(values_.number(name), f.width, f.decimals), picture);
+    }
+  }
 }
 
 void ReceiptDialog::showAmounts(const ReceiptValues& onScreen, bool recalculated) {

@@ -83,6 +83,9 @@ class ReceiptDialog : public QDialog {
   // number being typed into that field is taken without being stored.
   void recalculate(ui::EditField* typing = nullptr);
   void showAmounts(const ReceiptValues& onScreen, bool recalculated);
+  // The additional charges' fields shown again from the values, after a
+  // recalculation has cleared those without a price.
+  void showCharges();
   void applyRules();
 
   ui::UiPort& ui_;

@@ -171,6 +171,33 @@ SurchargeSchedule readSchedule(const store::WorkArea& frecu2) {
           frecu2.getNumber("PorRe2"), frecu2.getNumber("PorRe3")};
 }
 
+SurchargeSchedule issuedSchedule(const ReceiptValues& r) {
+  SurchargeSchedule s;
+  s.sinRConR = static_cast<int>(r.number("SinRConR"));
+  if (s.sinRConR == 2) {
+    s.porRe1 = r.number("PorRe1");
+  } else if (s.sinRConR == 3) {
+    // Two tiers are announced from the configuration's second and third per cents.
+    s.porRe2 = r.number("PorRe1");
+    s.porRe3 = r.number("PorRe2");
+  }
+  return s;
+}
+
+void clearUnpricedCharges(ReceiptValues& r) {
+  for (std::string_view charge : {"Adicio1", "Adicio2"}) {
+    const std::string price = std::string(charge) + "Pr";
+    if (r.number(price) != 0) continue;
+    r.set(charge, std::string());
+    r.set(price, 0.0);
+  }
+  if (r.number("Adicio3M") != 0 || r.number("Adicio3Pr") != 0) return;
+  r.set("Adicio3", std::string());
+  r.set("Adicio3M", 0.0);
+  r.set("Adicio3Pr", 0.0);
+  r.set("IAdicio3", 0.0);
+}
+
 CalculationInput calculationInput(const ReceiptValues& r, const SurchargeSchedule& schedule) {
   CalculationInput in;
   in.superficie = r.number("Superficie");
@@ -356,6 +383,7 @@ members::Verdict prepareFullSave(ReceiptValues& r, const SurchargeSchedule& sche
   if (r.text("Sexo") != "E")
     r.set("Nombre", trimmed(r, "Ape1") + " " + trimmed(r, "Ape2") + " " + trimmed(r, "Nomb"));
   r.set("Concepto", PADL(trimmed(r, "Concepto"), 25));
+  clearUnpricedCharges(r);
   const double consumo = r.number("ActMetros") - r.number("AntMetros");
   if (!output::fitsWidth(consumo, 8, 0))
     return {
@@ -395,8 +423,9 @@ bool writeReceipt(ui::UiPort& ui, store::Workspace& ws, ReceiptValues& r, const 
                   const SurchargeSchedule& schedule, const store::Sleeper& sleep) {
   ReceiptValues next = r;
   settleSurchargeFlag(next);
-  const members::Verdict ready =
-      state.modifiable ? prepareFullSave(next, schedule) : preparePaymentSave(next);
+  const members::Verdict ready = state.modifiable
+                                    ? prepareFullSave(next, state.isNew ? schedule : issuedSchedule(next))
+                                    : preparePaymentSave(next);
   if (!members::showVerdict(ready, ui)) return false;
 
   store::WorkArea& recibos = ws.area("RECIBOS");

@@ -73,6 +73,17 @@ ReceiptValues newReceipt(const store::WorkArea& socios, const store::WorkArea& p
 // The configuration's surcharge schedule.
 SurchargeSchedule readSchedule(const store::WorkArea& frecu2);
 
+// The schedule a stored receipt was issued with, as the calculation takes
+// it: its own `SinRConR` and the tier percentages it announces (`PorRe1` for
+// one tier; `PorRe1` and `PorRe2` for two). A receipt keeps it whatever the
+// configuration says later.
+SurchargeSchedule issuedSchedule(const ReceiptValues& r);
+
+// What a recalculation does to additional charges without a price: a first
+// or second charge of price 0 loses its text (and its price is 0); a third
+// charge of quantity and price 0 loses its text, quantity, price and amount.
+void clearUnpricedCharges(ReceiptValues& r);
+
 // The calculation's input from the values (consumption: last minus previous index).
 CalculationInput calculationInput(const ReceiptValues& r, const SurchargeSchedule& schedule);
 // The amounts as the receipt stores them (the quantity within rights: the
@@ -148,7 +159,9 @@ bool checkReceipt(ui::UiPort& ui, store::Workspace& ws, const ReceiptValues& r, 
 
 // Writes `r` into RECIBOS of `ws`. First the values are made ready and
 // refused (with a message naming the field, nothing appended or locked) when
-// a computed value does not fit. A new receipt is appended; an existing one
+// a computed value does not fit. `schedule` is the configuration's, taken by
+// a new receipt; an existing one keeps its issuedSchedule. Additional
+// charges without a price are cleared as a recalculation clears them. A new receipt is appended; an existing one
 // is written over the record RECIBOS stands on. Modifiable: every edited
 // field with the amounts recomputed (the full name derived, a company's
 // kept); otherwise the payment data only, with the surcharge from the stored

@@ -99,6 +99,10 @@ Verdict checkDocument(std::string_view number, int type, bool newMember, const N
                     " no está permitido. Solo debe introducir números y letras");
     }
   }
+  // A Y or Z card has seven digits behind its letter, written with the
+  // padding zero in front: any other first digit would read as another
+  // card's number (Y1... is Z0...), one person under two spellings.
+  if (prefix > 0 && digits.front() != '0') return refuse(kWrongLetter);
   const uint64_t n = prefix + digitValue(digits);
   if (doc.back() != nifLetter(n)) return refuse(kWrongLetter);
   if (n == 0 || !lookup) return {};

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "members/member_own_area.h"
 #include "output/cp1252.h"
@@ -37,7 +38,21 @@ constexpr int kSurfaceWidth = 7, kSurfaceDecimals = 2;
 
 long cents(double value) { return std::lround(value * 100.0); }
 
-std::string votesText(long votes) { return output::STR(double(votes), kVotosWidth); }
+// The votes right-aligned in the three characters of Votos; a count that
+// does not fit is written whole, longer, so that the save refuses it instead
+// of storing the asterisks of STR.
+std::string votesText(long votes) {
+  if (output::fitsWidth(double(votes), kVotosWidth, 0)) return output::STR(double(votes), kVotosWidth);
+  return std::to_string(votes);
+}
+
+// "12 - PEREZ LOPEZ JUAN" (UTF-8): the member as a message names it; the
+// name alone for a new member, still without a number.
+std::string memberLabel(std::string_view numSocio, std::string_view nombre) {
+  const std::string number = ALLTRIM(numSocio), name = output::utf8FromCp1252(ALLTRIM(nombre));
+  if (number.empty()) return name;
+  return name.empty() ? number : number + " - " + name;
+}
 
 // Text of `value` for a message, with its decimals.
 std::string shown(double value, int decimals) { return ALLTRIM(output::STR(value, 12, decimals)); }
@@ -242,11 +257,13 @@ void deriveNames(MemberForm& f) {
 }
 
 Verdict checkVotesSurface(const MemberForm& f) {
+  std::string who = memberLabel(f.numSocio, f.nombre);
+  if (!who.empty()) who = " " + who;
   if (!output::fitsWidth(f.superficie, kSurfaceWidth, kSurfaceDecimals))
-    return {false, "La superficie del socio (" + shown(f.superficie, kSurfaceDecimals) +
+    return {false, "La superficie del socio" + who + " (" + shown(f.superficie, kSurfaceDecimals) +
                        ") no cabe en el campo Superficie, que admite como máximo 9999.99."};
-  if (f.votos.size() > size_t(kVotosWidth))
-    return {false, "Los votos del socio (" + ALLTRIM(f.votos) +
+  if (ALLTRIM(f.votos).size() > size_t(kVotosWidth))
+    return {false, "Los votos del socio" + who + " (" + ALLTRIM(f.votos) +
                        ") no caben en el campo Votos, que admite como máximo 999."};
   return {};
 }
@@ -263,9 +280,9 @@ std::string nextMemberNumber(store::WorkArea& socios) {
 
 bool saveMember(ui::UiPort& ui, store::Workspace& ws, MemberForm& form, bool isNew,
                 const store::Sleeper& sleep) {
+  deriveNames(form);  // first, so that a refusal below names the member
   const Verdict fits = checkVotesSurface(form);
   if (!showVerdict(fits, ui)) return false;
-  deriveNames(form);
   store::WorkArea& socios = ws.area("SOCIOS");
   bool full = false;
   // A new member takes its number once its record exists and every member
@@ -350,17 +367,16 @@ int PONVOTOSATODOS(ui::UiPort& ui, store::Workspace& ws, const store::Sleeper& s
   if (!all) return 0;
   all->DBSETORDER(socios.INDEXORD());
   int written = 0;
+  std::vector<std::string> skipped;  // one line per member whose values do not fit
   for (all->DBGOTOP(); !all->Eof(); all->DBSKIP()) {
     MemberForm f;
     f.numSocio = all->getText("NumSocio");
+    f.nombre = all->getText("Nombre");
     const VotesSurface vs = memberVotesSurface(ws, f.numSocio, rule);
     f.votos = vs.hasParcels ? vs.votos : std::string(kVotosWidth, ' ');
     f.superficie = vs.hasParcels ? vs.surface : 0.0;
     if (const Verdict fits = checkVotesSurface(f); !fits.ok) {
-      ui.alert("Socio " +
-                   output::utf8FromCp1252(ALLTRIM(f.numSocio) + " - " + ALLTRIM(all->getText("Nombre"))) +
-                   ":\r\n" + fits.message + "\r\nSus votos y superficie se dejan como estaban.",
-               kAttentionTitle);
+      skipped.push_back(fits.message);
       continue;
     }
     if (!store::RECLOCK(*all, kRetrySeconds, sleep)) {
@@ -372,6 +388,11 @@ int PONVOTOSATODOS(ui::UiPort& ui, store::Workspace& ws, const store::Sleeper& s
     all->DBRUNLOCK();
     all->DBCOMMIT();
     ++written;
+  }
+  if (!skipped.empty()) {
+    std::string text = "Los votos y la superficie de estos socios no caben en sus campos y se dejan como estaban:";
+    for (const std::string& line : skipped) text += "\r\n" + line;
+    ui.alert(text, kAttentionTitle);
   }
   return written;
 }

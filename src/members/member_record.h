@@ -83,8 +83,8 @@ std::array<std::string_view, 3> nameCaptions(std::string_view sexo);
 // Tratami "Sr. Don" (H), "Sra. Doña" (M), blanks otherwise.
 void deriveNames(MemberForm& form);
 
-// Whether votes and surface fit their fields (Votos C3, Superficie N7.2);
-// the refusal names the field.
+// Whether votes and surface fit their fields (Votos C3: at most 999;
+// Superficie N7.2); the refusal names the member and the field.
 Verdict checkVotesSurface(const MemberForm& form);
 
 // One more than the highest member number among the live members of the
@@ -124,7 +124,9 @@ std::optional<std::filesystem::path> photoFile(std::string_view foto, const std:
 // when AutoVoto is on, in the order SOCIOS has (all members: a filter of the
 // browser hides none from it). A member without parcels gets surface 0 and
 // blank votes. A member whose record stays locked 5 seconds is skipped after
-// the two tones; one whose values do not fit is skipped with the message.
+// the two tones; those whose values do not fit (more than 999 votes, a
+// surface above 9999.99) are skipped and listed, with their numbers, names
+// and values, in one alert at the end.
 // Returns the number of members written; 0 without AutoVoto.
 int PONVOTOSATODOS(ui::UiPort& ui, store::Workspace& ws, const store::Sleeper& sleep = {});
 

@@ -7,6 +7,7 @@
 #include "output/cp1252.h"
 #include "output/number_format.h"
 #include "output/text_format.h"
+#include "store/catalogue.h"
 #include "ui/record_lock_idiom.h"
 #include "ui/selected_records.h"
 
@@ -221,8 +222,30 @@ bool VALIDACUENTAPARCELA(std::string_view account, int payment, ui::UiPort& ui) 
 
 // ---- saving ----------------------------------------------------------------
 
+Verdict checkParcelWidths(const Parcel& p) {
+  const std::pair<std::string_view, double> numbers[] = {{"Superficie", p.superficie},
+                                                         {"Superfici2", p.superfici2},
+                                                         {"ActMetros", p.actMetros},
+                                                         {"AntMetros", p.antMetros},
+                                                         {"Consumo", p.consumo}};
+  for (auto [name, value] : numbers) {
+    const store::CatalogueField& f = store::catalogueField("PARCELAS", name);
+    if (output::fitsWidth(value, f.width, f.decimals)) continue;
+    const std::string shown = output::ALLTRIM(output::STR(value, 20, f.decimals));
+    const bool reading = name != "Superficie" && name != "Superfici2";
+    return {false, "El valor de " + std::string(name) + " (" + shown + ") no cabe en el campo " +
+                       std::string(name) + " de la parcela, de " + std::to_string(f.width) +
+                       " caracteres.\r\n" + (reading ? "Revise las lecturas" : "Revise los datos") +
+                       "; la parcela no se ha grabado."};
+  }
+  return {};
+}
+
 bool saveParcel(ui::UiPort& ui, store::Workspace& ws, const Parcel& parcel, bool isNew, char mode,
                 const store::Sleeper& sleep) {
+  // Before anything is appended or locked: a number too wide for its field
+  // would otherwise stop the engine half-way through the record.
+  if (!showVerdict(checkParcelWidths(parcel), ui)) return false;
   Parcel stored = parcel;
   if (!output::ALLTRIM(parcel.numSocio).empty()) stored.numSocio = memberNumber(parcel.numSocio);
   ui::LockRequest request;

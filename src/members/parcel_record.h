@@ -124,12 +124,20 @@ int holderPayment(store::Workspace& ws, std::string_view numSocio);
 // member's own account is used then); one typed must be a valid account.
 bool VALIDACUENTAPARCELA(std::string_view account, int payment, ui::UiPort& ui);
 
+// Whether every number of `parcel` fits its PARCELAS field (Superficie and
+// Superfici2 N7.2; ActMetros, AntMetros and Consumo N8): the refusal names
+// the first field that does not, with its value.
+Verdict checkParcelWidths(const Parcel& parcel);
+
 // Saves `parcel` into PARCELAS of `ws`: appended when `isNew`, otherwise
 // over the current record; every field but Marca, the holder number
 // normalised. In mode '2' the configuration's FechaLec1 and FechaLec2 then
-// take the parcel's reading dates. False (tones and message given, nothing
-// written) when the parcel's record cannot be locked; a refused
-// configuration lock is reported the same way but the parcel stays saved.
+// take the parcel's reading dates. False, nothing appended, locked or
+// written, when a number does not fit its field (checkParcelWidths, shown
+// as an alert) or when the parcel's record cannot be locked (tones and
+// message); a refused configuration lock is reported the same way but the
+// parcel stays saved. A new parcel whose writing fails after its append is
+// taken back (ui::writeRecord) before the error goes on.
 bool saveParcel(ui::UiPort& ui, store::Workspace& ws, const Parcel& parcel, bool isNew, char mode,
                 const store::Sleeper& sleep = {});
 

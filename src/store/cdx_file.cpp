@@ -53,6 +53,26 @@ std::string paddedName(const std::string& name) {
   return k;
 }
 
+// The compression of one leaf entry: `dup` bytes taken from the previous
+// key, `trail` fill bytes left off the end. The duplicate count never
+// reaches into the previous key's trailing fill, which is not stored in the
+// page: readers that rebuild a key from the bytes actually stored (not from
+// the fill) would otherwise take zero bytes for those blanks.
+struct LeafCompression {
+  int dup, trail;
+};
+LeafCompression leafCompression(const std::string* prev, const std::string& key, int keyLength, char fill) {
+  int dup = 0;
+  if (prev) {
+    int stored = keyLength;
+    while (stored > 0 && (*prev)[size_t(stored - 1)] == fill) --stored;
+    while (dup < stored && (*prev)[size_t(dup)] == key[size_t(dup)]) ++dup;
+  }
+  int trail = 0;
+  while (trail < keyLength - dup && key[size_t(keyLength - 1 - trail)] == fill) ++trail;
+  return {dup, trail};
+}
+
 // Bytes a leaf needs for `keys`, with its entry width; -1 when more than a page.
 struct LeafShape {
   int bytesPerEntry, recBits, dupBits, total;
@@ -66,11 +86,7 @@ LeafShape leafShape(const std::vector<IndexEntry>& keys, int keyLength, char fil
   int data = 0;
   const std::string* prev = nullptr;
   for (const auto& e : keys) {
-    int dup = 0;
-    if (prev)
-      while (dup < keyLength && (*prev)[size_t(dup)] == e.key[size_t(dup)]) ++dup;
-    int trail = 0;
-    while (trail < keyLength - dup && e.key[size_t(keyLength - 1 - trail)] == fill) ++trail;
+    const auto [dup, trail] = leafCompression(prev, e.key, keyLength, fill);
     data += keyLength - dup - trail;
     prev = &e.key;
   }
@@ -366,11 +382,7 @@ void CdxFile::writeNode(const Node& n, int keyLength, char fill) {
   const std::string* prev = nullptr;
   for (size_t i = 0; i < n.keys.size(); ++i) {
     const std::string& key = n.keys[i].key;
-    int dup = 0;
-    if (prev)
-      while (dup < keyLength && (*prev)[size_t(dup)] == key[size_t(dup)]) ++dup;
-    int trail = 0;
-    while (trail < keyLength - dup && key[size_t(keyLength - 1 - trail)] == fill) ++trail;
+    const auto [dup, trail] = leafCompression(prev, key, keyLength, fill);
     const uint64_t v = uint64_t(n.keys[i].recno) | uint64_t(dup) << s.recBits | uint64_t(trail) << (s.recBits + bits);
     putLe(p, 24 + i * size_t(s.bytesPerEntry), v, s.bytesPerEntry);
     const size_t len = size_t(keyLength - dup - trail);

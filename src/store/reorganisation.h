@@ -4,10 +4,15 @@
 //
 // It first takes the whole data set for itself: the data directory's lock
 // exclusively, then every table opened exclusively. When any of it is refused
-// nothing is changed. Each table is then rebuilt beside itself, in TEMP.DBF
-// and TEMP.CDX, and put in place by renaming, so that at every moment the
-// table's name holds either the old table or the complete new one. A table
-// whose index file is missing after an interruption gets it at the next start.
+// nothing is changed. A field stored with another type or size than the
+// catalogue's is converted where the meaning is plain (a number 0 or 1 to a
+// logical, a text of digits to a number, a number to text); any other value
+// refuses the run, naming the table and field, before anything is changed.
+// Each table is then rebuilt in TEMP.DBF and TEMP.CDX in the process's
+// private work folder, copied beside itself under a name no "*.db*" matches
+// and put in place by renaming, so that at every moment the table's name
+// holds either the old table or the complete new one. A table whose index
+// file is missing after an interruption gets it at the next start.
 #pragma once
 
 #include <functional>
@@ -39,6 +44,9 @@ struct ReorgResult {
   bool done = false;
   bool otherCopies = false;  // refused: another copy of the program is running
   std::string refusedTable;  // refused: the table another copy holds
+  // Refused: the value that cannot be carried into the catalogue's type, with
+  // its table, field and record ("la tabla SOCIOS, campo INACTIVO (N1 ...").
+  std::string unconvertible;
 };
 
 // INDEXAYA. Closes every work area, reorganises, and ends with every table

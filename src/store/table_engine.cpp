@@ -44,6 +44,9 @@ void flush(WorkArea& area, WorkArea::State& s, uint32_t count) {
   std::string old;
   if (s.index && !fresh) s.file->readRecord(s.recno, old);
   s.file->writeRecord(s.recno, s.buffer);
+  // From here its keys may be in the index: cutting the file back would
+  // leave them pointing past its end.
+  if (fresh && s.pendingAppend && s.pendingAppend->recno == s.recno) s.pendingAppend->written = true;
   s.entry.reset();  // its keys may have changed
   updateKeys(area, s, old, fresh);
 }
@@ -223,9 +226,13 @@ bool WorkArea::DBAPPEND() {
   flush(*this, s, LASTREC());
   TableFile& f = *s.file;
   const LockOffsets at = f.locks();
+  const uint32_t former = s.recno;
+  s.pendingAppend.reset();
   if (!s.shared) {
     const uint32_t n = s.count + 1;
+    WorkArea::State::PendingAppend pending{n, former, s.headerDirty, false, f.markBeforeAppend()};
     f.writeRecord(n, f.blankRecord());
+    s.pendingAppend = std::move(pending);
     s.count = n;
     s.headerDirty = true;
     load(s, n, n);
@@ -249,7 +256,9 @@ bool WorkArea::DBAPPEND() {
     ws_.setNetErr(true);
     return false;
   }
+  WorkArea::State::PendingAppend pending{n, former, false, false, {}};
   try {
+    pending.mark = f.markBeforeAppend();
     f.writeRecord(n, f.blankRecord());
     f.writeHeader(n, false);
   } catch (...) {
@@ -257,10 +266,65 @@ bool WorkArea::DBAPPEND() {
     if (!s.fileLocked) f.env().unlock(f.fd(), at.record(n), 1);
     throw;
   }
+  s.pendingAppend = std::move(pending);
   if (!s.fileLocked) s.locks.insert(n);
   load(s, n, n);
   s.bof = false;
   s.appended = s.changed = true;  // its keys go in when it is written
+  return true;
+}
+
+static void releaseLocks(WorkArea::State& s);
+
+// Whether the file still ends with the record `p` appended, nothing after it.
+static bool appendIsLast(WorkArea::State& s, const WorkArea::State::PendingAppend& p) {
+  TableFile& f = *s.file;
+  uint64_t size = 0;
+  if (const int rc = f.env().size(f.fd(), size))
+    throw EngineError(err::kRead, err::kReadSub, "DBAPPEND", f.name(), "no se puede leer el tamaño");
+  return size == p.mark.size - p.mark.tail.size() + f.recordLength();
+}
+
+bool WorkArea::withdrawAppend() {
+  State& s = *s_;
+  if (!s.pendingAppend || s.recno != s.pendingAppend->recno || !isLocked(s.recno)) return false;
+  const State::PendingAppend p = std::move(*s.pendingAppend);
+  s.pendingAppend.reset();
+  s.entry.reset();
+  TableFile& f = *s.file;
+  bool restored = false;
+  if (!p.written && !s.shared && s.count == p.recno) {
+    f.restore(p.mark);
+    s.count = p.recno - 1;
+    s.headerDirty = p.formerHeaderDirty;
+    restored = true;
+  } else if (!p.written) {
+    // Appends of other copies are kept out while the file is cut back.
+    const uint64_t appendByte = f.locks().appendByte();
+    if (f.env().lock(f.fd(), appendByte, 1, LockKind::kExclusive, true) != LockResult::kGranted)
+      throw EngineError(err::kAppendLock, err::kAppendLockSub, "DBAPPEND", f.name(), "no se puede bloquear la cabecera");
+    struct AppendByte {
+      TableFile& f;
+      uint64_t at;
+      ~AppendByte() { f.env().unlock(f.fd(), at, 1); }
+    } guard{f, appendByte};
+    if (appendIsLast(s, p)) {
+      f.restore(p.mark);
+      restored = true;
+    }
+  }
+  if (restored) {
+    s.changed = s.appended = false;
+  } else {
+    // Another copy's record follows: this one stays, blank and deleted.
+    s.buffer = f.blankRecord();
+    s.buffer[0] = '*';
+    s.changed = true;
+    s.appended = !p.written;
+    flush(*this, s, LASTREC());
+  }
+  releaseLocks(s);
+  DBGOTO(p.formerRecno);
   return true;
 }
 
@@ -304,6 +368,7 @@ void WorkArea::DBEVAL(const std::function<void(WorkArea&)>& action, const std::f
 // ---- locks, commit, close ---------------------------------------------------
 
 static void releaseLocks(WorkArea::State& s) {
+  s.pendingAppend.reset();  // what is let go can no longer be taken back
   TableFile& f = *s.file;
   const LockOffsets at = f.locks();
   for (uint32_t r : s.locks) f.env().unlock(f.fd(), at.record(r), 1);

@@ -94,6 +94,14 @@ class WorkArea {
   // false (network-error flag set, nothing added, position kept) when the new
   // record cannot be locked.
   bool DBAPPEND();
+  // Takes back the record this area appended last, while it still holds it
+  // locked (before DBRUNLOCK or another append): when the record was not yet
+  // written and no other copy has appended since, the table file is put back
+  // byte for byte as it was before the append; otherwise the record is
+  // written blank and deleted. The pending change is dropped, the locks are
+  // released and the area stands again on the record it stood on before the
+  // append. False, doing nothing, when there is no such append.
+  bool withdrawAppend();
   void DBDELETE();
   void DBRECALL();
   // Requires: exclusive use. Removes deleted records, renumbering the rest.

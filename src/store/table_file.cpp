@@ -277,6 +277,35 @@ void TableFile::truncateTo(uint32_t count) {
   env_.truncate(fd_, headerLength_ + uint64_t(count) * recordLength_);
 }
 
+TableFile::AppendMark TableFile::markBeforeAppend() const {
+  AppendMark m;
+  if (const int rc = env_.size(fd_, m.size))
+    throw EngineError(err::kRead, err::kReadSub, "DBAPPEND", path_.string(), errnoText(rc));
+  m.head.assign(32, '\0');
+  size_t got = 0;
+  if (const int rc = env_.read(fd_, 0, m.head.data(), 32, got))
+    throw EngineError(err::kRead, err::kReadSub, "DBAPPEND", path_.string(), errnoText(rc));
+  const uint64_t records = m.size <= headerLength_ ? 0 : (m.size - headerLength_) / recordLength_;
+  const uint64_t end = headerLength_ + records * recordLength_;
+  if (m.size > end) {
+    m.tail.assign(size_t(m.size - end), '\0');
+    if (const int rc = env_.read(fd_, end, m.tail.data(), m.tail.size(), got))
+      throw EngineError(err::kRead, err::kReadSub, "DBAPPEND", path_.string(), errnoText(rc));
+    m.tail.resize(got);
+  }
+  m.headerCount = headerCount_;
+  return m;
+}
+
+void TableFile::restore(const AppendMark& m) {
+  const uint64_t end = m.size - m.tail.size();
+  if (!m.tail.empty())
+    if (const int rc = env_.write(fd_, end, m.tail.data(), m.tail.size())) writeFailed(rc);
+  if (const int rc = env_.truncate(fd_, m.size)) writeFailed(rc);
+  if (const int rc = env_.write(fd_, 0, m.head.data(), m.head.size())) writeFailed(rc);
+  headerCount_ = m.headerCount;
+}
+
 void TableFile::replaceWith(const std::vector<std::string>& records, LockKind shareKind) {
   std::string head(headerLength_, '\0');
   size_t got = 0;

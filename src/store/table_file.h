@@ -72,6 +72,22 @@ class TableFile {
   void sync();
   // Cuts the file back to `count` records (used to undo a failed append).
   void truncateTo(uint32_t count);
+
+  // The bytes an append changes: the header's first 32 bytes (date and
+  // count), the file's size and whatever follows its last whole record (the
+  // end-of-data byte), so that the append can be taken back exactly.
+  struct AppendMark {
+    uint64_t size = 0;
+    std::string head;
+    std::string tail;
+    uint32_t headerCount = 0;
+  };
+  AppendMark markBeforeAppend() const;
+  // Puts the file back as `mark` found it: the tail written back, the file
+  // cut to its former size, the header's bytes restored. Requires: no record
+  // after the ones `mark` saw, and the caller holding the append byte.
+  // Throws 24/1011 on a failed write, as the other writes do.
+  void restore(const AppendMark& mark);
   // Replaces this file's content by the records of `records` (packing): a
   // complete new file is written aside and renamed over this one. The share
   // lock `shareKind` is taken on the new file before it gets the real name.

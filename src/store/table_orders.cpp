@@ -79,8 +79,10 @@ std::span<const TagDef> tableOrders(std::string_view table) {
 
 void createOrders(WorkArea& area, std::string_view table, std::string_view usuariosTag) {
   const bool usuarios = sameName(table, "USUARIOS");
-  // The structural index of the area's own file, whatever its name.
-  const std::string indexFile = area.path().stem().string() + ".CDX";
+  // The structural index of the area's own file, whatever its name and
+  // wherever it lies (the reorganisation builds in its work folder).
+  const std::string indexFile =
+      std::filesystem::absolute(area.path().parent_path() / (area.path().stem().string() + ".CDX")).string();
   for (const TagDef& tag : tableOrders(table)) {
     area.ORDCONDSET(std::string(kOrderFor), tag.descending);
     area.ORDCREATE(indexFile, std::string(usuarios ? usuariosTag : tag.name), std::string(tag.keyExpression));

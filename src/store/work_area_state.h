@@ -50,6 +50,16 @@ struct WorkArea::State {
   std::optional<std::string> scopeTop, scopeBottom;
   std::optional<IndexEntry> entry;  // the order's entry the area stands on, when it came there by the order
   bool appended = false;  // the current record was appended and has no keys yet
+  // The last append, while it may still be taken back (withdrawAppend): from
+  // DBAPPEND until the area lets go of its locks.
+  struct PendingAppend {
+    uint32_t recno = 0;        // the record appended
+    uint32_t formerRecno = 0;  // the record the area stood on before
+    bool formerHeaderDirty = false;
+    bool written = false;  // the record and its keys have reached the files
+    TableFile::AppendMark mark;
+  };
+  std::optional<PendingAppend> pendingAppend;
   std::string pendingFor;  // ORDCONDSET: FOR text and descending flag of the next ORDCREATE
   bool pendingDescending = false;
 };

@@ -27,17 +27,22 @@ bool writeRecord(UiPort& ui, store::WorkArea& area, const std::function<void(sto
     reportFailure(ui, request);
     return false;
   }
-  if (!store::RECLOCK(area, kRetrySeconds, request.sleep)) {
+  // The appended record is locked already; locking it again would first
+  // write it blank, with its keys, and it could no longer be taken back.
+  const bool appended = request.append && area.isLocked(area.RECNO());
+  if (!appended && !store::RECLOCK(area, kRetrySeconds, request.sleep)) {
     reportFailure(ui, request);
     return false;
   }
   try {
     assign(area);
+    area.DBRUNLOCK();  // writes the record and its keys
   } catch (...) {
-    area.DBRUNLOCK();
+    // Nothing of a new record that failed half-way stays; an existing one
+    // keeps what the engine wrote of it, and its lock is let go.
+    if (!appended || !area.withdrawAppend()) area.DBRUNLOCK();
     throw;
   }
-  area.DBRUNLOCK();
   area.DBCOMMIT();
   return true;
 }

@@ -36,9 +36,11 @@ struct LockRequest {
 // one with `request.append`. `assign` puts the fields. True when written; on
 // false the tones and the message were given and the record that was current
 // is unchanged (after a failed append nothing was added).
-// Requires: `area` open for writing. Throws EngineError from the engine or
-// from `assign`; the record locks are then released as after a write, so
-// whatever of the assignment the engine kept is written.
+// Requires: `area` open for writing. Throws EngineError from the engine
+// (a failed write too) or from `assign`; a new record is then taken back
+// (WorkArea::withdrawAppend: the table file as it was before), while for an
+// existing record the locks are released as after a write, so whatever of
+// the assignment the engine kept is written.
 bool writeRecord(UiPort& ui, store::WorkArea& area, const std::function<void(store::WorkArea&)>& assign,
                  const LockRequest& request = {});
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include "billing/billing_fixture.h"
 #include "common/dialog_controls.h"
 #include "common/screenshot.h"
+#include "output/text_format.h"
 #include "ui/qt/edit_field.h"
 #include "ui/record_lock_idiom.h"
 
@@ -102,6 +105,45 @@ TEST_F(ReceiptDialogTest, ModelBBackInsideTheFirstBandStoresNoSecondBand) {
   EXPECT_EQ(r->getNumber("LSobre2"), 0);
   EXPECT_EQ(r->getNumber("ISobrepa2"), 0);
   EXPECT_EQ(r->getNumber("ITotal"), 100.50);
+}
+
+// A price typed as 0 takes the charge off the receipt: its text goes with it,
+// on screen and in the table, so that it never prints.
+TEST_F(ReceiptDialogTest, APriceOfZeroClearsTheChargesText) {
+  const uint32_t recno = storedReceipt(100, 880);
+  auto d = open(false);
+  EXPECT_EQ(field(d.get(), "Adicio1")->textValue().substr(0, 5), "Canon");
+  type(d.get(), "Adicio1Pr", "0");
+  EXPECT_EQ(output::RTRIM(field(d.get(), "Adicio1")->textValue()), "");
+  const std::vector<std::string> lines = breakdownTexts(d.get());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Canon de la Confederación"), 0);
+  // The third charge goes only when both its quantity and its price are 0.
+  type(d.get(), "Adicio3", "Limpieza");
+  type(d.get(), "Adicio3Pr", "2");
+  EXPECT_EQ(output::RTRIM(field(d.get(), "Adicio3")->textValue()), "Limpieza");
+  type(d.get(), "Adicio3Pr", "0");
+  EXPECT_EQ(output::RTRIM(field(d.get(), "Adicio3")->textValue()), "");
+  canalix::testing::saveScreenshot(*d, "recibo_cargos_sin_precio");
+  click(d.get(), "reciboAccept");
+  ASSERT_EQ(d->result(), QDialog::Accepted) << port.dump();
+  auto r = read("RECIBOS", recno);
+  EXPECT_EQ(output::RTRIM(r->getText("Adicio1")), "");
+  EXPECT_EQ(r->getNumber("Adicio1Pr"), 0);
+  EXPECT_EQ(r->getNumber("IAdicio1"), 0);
+  EXPECT_EQ(output::RTRIM(r->getText("Adicio3")), "");
+}
+
+// A new receipt opens with the configured text of the third charge, whose
+// quantity and price are still to be typed: the first calculation keeps it.
+TEST_F(ReceiptDialogTest, ANewReceiptKeepsTheThirdChargesTextUntilTheUserRecalculates) {
+  setConfig([](store::WorkArea& f) { f.put("Adicio3", std::string("Limpieza de acequias")); });
+  auto d = open(true);
+  EXPECT_EQ(output::RTRIM(field(d.get(), "Adicio3")->textValue()), "Limpieza de acequias");
+  type(d.get(), "Adicio3M", "3");
+  type(d.get(), "Adicio3Pr", "2");
+  EXPECT_EQ(output::RTRIM(field(d.get(), "Adicio3")->textValue()), "Limpieza de acequias");
+  const std::vector<std::string> lines = breakdownTexts(d.get());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Limpieza de acequias"), 1);
 }
 
 TEST_F(ReceiptDialogTest, WithoutModiReciOnlyThePaymentDataChange) {

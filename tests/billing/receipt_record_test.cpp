@@ -8,6 +8,7 @@
 #include "billing/billing_fixture.h"
 #include "members/bank_codes.h"
 #include "output/date_format.h"
+#include "output/text_format.h"
 #include "ui/record_lock_idiom.h"
 
 namespace canalix::billing {
@@ -211,6 +212,87 @@ TEST_F(ReceiptRecord, ComputedFieldTooWideRefusesBeforeAnything) {
   ASSERT_EQ(port.callsOf(ui::CallKind::kAlert).size(), 1u) << port.dump();
   EXPECT_NE(port.calls().back().text.find("LSobre2"), std::string::npos);
   EXPECT_TRUE(port.toneFrequencies().empty());
+}
+
+// A receipt's tariff never follows later changes of the configuration: a
+// receipt keeps the surcharge schedule it was issued with, its tiers and
+// their per cents, when it is saved again after the configuration moved on.
+TEST_F(ReceiptRecord, ResavedReceiptKeepsTheScheduleItWasIssuedWith) {
+  struct Schedule {
+    double sinRConR, porRe1, porRe2, porRe3;
+  };
+  struct Case {
+    const char* number;
+    Schedule issued, later;
+    double mantenim;  // on re-saving: 3.10 keeps ITotal 141.00, 4.10 makes it 146.00
+    double porRe1, toRe1, porRe2, toRe2;  // stored after re-saving
+  } cases[] = {
+      {"01", {2, 10, 0, 0}, {3, 15, 5, 20}, 4.10, 10, 160.60, 0, 0},  // one tier stays one, at its own 10 %
+      {"02", {3, 0, 5, 20}, {1, 0, 0, 0}, 3.10, 5, 148.05, 20, 169.20},  // two tiers, though none now
+  };
+  const auto configure = [&](const Schedule& s) {
+    setConfig([&](store::WorkArea& f) {
+      f.put("SinRConR", s.sinRConR);
+      f.put("PorRe1", s.porRe1);
+      f.put("PorRe2", s.porRe2);
+      f.put("PorRe3", s.porRe3);
+    });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    configure(c.issued);
+    const uint32_t recno = saveNew(freshReceipt(), c.number, 100, 880);
+    configure(c.later);
+    store::WorkArea& recibos = ws->area("RECIBOS");
+    recibos.DBGOTO(recno);
+    ReceiptValues r = readReceipt(recibos);
+    EXPECT_EQ(issuedSchedule(r).sinRConR, int(c.issued.sinRConR));
+    r.set("Mantenim", c.mantenim);
+    ASSERT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait)) << port.dump();
+    auto on = read("RECIBOS", recno);
+    EXPECT_EQ(on->getNumber("SinRConR"), c.issued.sinRConR);
+    EXPECT_EQ(on->getNumber("PorRe1"), c.porRe1);
+    EXPECT_EQ(on->getNumber("ToRe1"), c.toRe1);
+    EXPECT_EQ(on->getNumber("PorRe2"), c.porRe2);
+    EXPECT_EQ(on->getNumber("ToRe2"), c.toRe2);
+  }
+}
+
+// A charge without a price is no charge: its text must not reach the printed
+// receipt. The third needs both quantity and price at 0 to be cleared.
+TEST_F(ReceiptRecord, ChargesWithoutAPriceAreClearedBySaving) {
+  const uint32_t recno = saveNew(freshReceipt(), "01", 100, 880);
+  store::WorkArea& recibos = ws->area("RECIBOS");
+  struct Case {
+    double adicio1Pr, adicio3M, adicio3Pr;
+    std::string adicio1, adicio3;  // stored, trimmed
+    double iAdicio3;
+  } cases[] = {
+      {0, 0, 0, "", "", 0},
+      {1, 0, 2, "Canon", "Limpieza", 0},  // a price alone keeps the third charge
+      {1, 3, 2, "Canon", "Limpieza", 6},
+      {0, 3, 0, "", "Limpieza", 0},  // a quantity alone too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adicio1Pr * 100 + c.adicio3M * 10 + c.adicio3Pr);
+    recibos.DBGOTO(recno);
+    ReceiptValues r = readReceipt(recibos);
+    r.set("Adicio1", "Canon");
+    r.set("Adicio1Pr", c.adicio1Pr);
+    r.set("Adicio2", "Derrama");  // price 0 throughout
+    r.set("Adicio3", "Limpieza");
+    r.set("Adicio3M", c.adicio3M);
+    r.set("Adicio3Pr", c.adicio3Pr);
+    ASSERT_TRUE(saveReceipt(port, *ws, r, {.modifiable = true, .pago = 2}, schedule(), noWait)) << port.dump();
+    auto on = read("RECIBOS", recno);
+    EXPECT_EQ(output::ALLTRIM(on->getText("Adicio1")), c.adicio1);
+    EXPECT_EQ(on->getNumber("Adicio1Pr"), c.adicio1Pr);
+    EXPECT_EQ(output::ALLTRIM(on->getText("Adicio2")), "");
+    EXPECT_EQ(output::ALLTRIM(on->getText("Adicio3")), c.adicio3);
+    EXPECT_EQ(on->getNumber("Adicio3M"), c.adicio3M);
+    EXPECT_EQ(on->getNumber("Adicio3Pr"), c.adicio3Pr);
+    EXPECT_EQ(on->getNumber("IAdicio3"), c.iAdicio3);
+  }
 }
 
 TEST_F(ReceiptRecord, CompanyKeepsItsName) {

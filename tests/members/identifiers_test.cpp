@@ -43,6 +43,11 @@ TEST(VALIDADNI, DocumentsAcceptedAndRefused) {
       {"Z01234567R", kNie, ""},         // Z counts 2: 21234567 mod 23 = 1, R
       {"Y01234567L", kNie, kWrongMsg},
       {"Z01234567L", kNie, kWrongMsg},
+      // The digit after Y or Z is the padding zero: Y1234567 would be the
+      // number of Z0234567, whose letter R it carries, and Z9... has no card.
+      {"Y11234567R", kNie, kWrongMsg},
+      {"Z91234567N", kNie, kWrongMsg},
+      {"X11234567X", kNie, ""},  // an X card may use all eight digits
       {"A01234567L", kNie, kNieMsg},
       {"x01234567L", kNie, kNieMsg},
       {"X0123456AL", kNie, "El carácter A no está permitido. Solo debe introducir números y letras"},

@@ -311,7 +311,7 @@ TEST_F(MemberRecordTest, PonVotosATodosWritesEveryMemberAndSkipsThoseItCannot) {
   EXPECT_EQ(port.toneFrequencies(), (std::vector<int>{400, 200})) << "the held member";
   const auto alerts = port.callsOf(ui::CallKind::kAlert);
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_NE(alerts[0].text.find("Socio 3 - TRES"), std::string::npos) << alerts[0].text;
+  EXPECT_NE(alerts[0].text.find("socio 3 - TRES"), std::string::npos) << alerts[0].text;
   EXPECT_NE(alerts[0].text.find("campo Superficie"), std::string::npos) << alerts[0].text;
 
   auto r = reader("SOCIOS");
@@ -323,6 +323,54 @@ TEST_F(MemberRecordTest, PonVotosATodosWritesEveryMemberAndSkipsThoseItCannot) {
   EXPECT_EQ(at(held), std::make_pair(std::string("   "), 0.0)) << "left as it was";
   EXPECT_EQ(at(huge), std::make_pair(std::string("  7"), 7.0)) << "left as it was";
   EXPECT_EQ(at(none), std::make_pair(std::string("   "), 0.0)) << "no parcels: blank votes, surface 0";
+}
+
+// Votos holds three characters: 999 votes fit, 1000 would be stored as
+// "***" by STR. One vote per square metre above the first band makes 1999 m2
+// worth 1000 votes.
+TEST_F(MemberRecordTest, VotesAbove999AreRefusedNamingTheMember) {
+  setVoteBands(1);
+  const uint32_t fits = addMember("   1", "UNO");
+  const uint32_t over = addMember("   2", "DOS", false, [](store::WorkArea& s) {
+    s.put("Votos", std::string("  5"));
+    s.put("Sexo", std::string("H"));
+    s.put("Ape1", std::string("DOS"));
+  });
+  const uint32_t wide = addMember("   3", "TRES", false, [](store::WorkArea& s) { s.put("Votos", std::string("  6")); });
+  addParcel("00001", "   1", 1998);
+  addParcel("00002", "   2", 1999);
+  addParcel("00003", "   3", 5000);
+  EXPECT_EQ(memberVotesSurface(*ws, "   1", readVoteRule(*ws)).votos, "999");
+  EXPECT_EQ(memberVotesSurface(*ws, "   2", readVoteRule(*ws)).votos, "1000");
+
+  EXPECT_EQ(PONVOTOSATODOS(port, *ws, kNoWait), 1);
+  const auto alerts = port.callsOf(ui::CallKind::kAlert);
+  ASSERT_EQ(alerts.size(), 1u) << "one list of every member left out";
+  EXPECT_NE(alerts[0].text.find("\r\nLos votos del socio 2 - DOS (1000) no caben en el campo Votos"),
+            std::string::npos)
+      << alerts[0].text;
+  EXPECT_NE(alerts[0].text.find("\r\nLos votos del socio 3 - TRES (4001)"), std::string::npos)
+      << alerts[0].text;
+  auto r = reader("SOCIOS");
+  const auto votes = [&](uint32_t recno) {
+    r.area->DBGOTO(recno);
+    return r.area->getText("Votos");
+  };
+  EXPECT_EQ(votes(fits), "999");
+  EXPECT_EQ(votes(over), "  5") << "left as it was, never \"***\"";
+  EXPECT_EQ(votes(wide), "  6");
+
+  // The member's own save, its votes recomputed on opening, is refused too.
+  port.clear();
+  store::WorkArea& socios = ws->area("SOCIOS");
+  socios.DBGOTO(over);
+  MemberForm f = readMemberForm(socios);
+  applyVotesOnOpen(*ws, f, readVoteRule(*ws));
+  EXPECT_FALSE(saveMember(port, *ws, f, false, kNoWait));
+  ASSERT_EQ(port.calls().size(), 1u);
+  EXPECT_EQ(port.calls()[0].text,
+            "Los votos del socio 2 - DOS (1000) no caben en el campo Votos, que admite como máximo 999.");
+  EXPECT_EQ(votes(over), "  5");
 }
 
 TEST_F(MemberRecordTest, PonVotosATodosIsAskedWithNoAsTheDefault) {

@@ -409,6 +409,37 @@ TEST_F(ParcelDialogTest, RecordHeldByAnotherCopyIsNotWritten) {
   EXPECT_EQ(read("PARCELAS", parcel1)->getNumber("ActMetros"), 1250);
 }
 
+// A meter that rolled over: 300 after 99 999 000 gives a consumption too wide
+// for Consumo. Aceptar refuses it naming the field, writes nothing and keeps
+// the dialog open with what was typed.
+TEST_F(ParcelDialogTest, AReadingTooWideForConsumoIsRefusedAndTheDialogStaysOpen) {
+  const uint32_t rolled = addParcel("10002", "   1", 99999500, 99999000);
+  ws->area("PARCELAS").DBGOTO(rolled);
+  const std::string parcels = fileBytes(dir / "PARCELAS.DBF");
+  const std::string index = fileBytes(dir / "PARCELAS.CDX");
+  const std::string config = fileBytes(dir / "FRECU2.DBF");
+  auto d = open('2', false);
+  typeInto(find(*d, "ActMetros"), "300");
+  EXPECT_EQ(find(*d, "Consumo")->text(), "********") << "eight characters cannot show it";
+  port.clear();
+  click(*d, "parcelAccept");
+  EXPECT_FALSE(d->saved());
+  EXPECT_TRUE(d->isVisible());
+  const auto alerts = port.callsOf(CallKind::kAlert);
+  ASSERT_EQ(alerts.size(), 1u) << port.dump();
+  EXPECT_EQ(alerts[0].text,
+            "El valor de Consumo (-99998700) no cabe en el campo Consumo de la parcela, de 8 caracteres.\r\n"
+            "Revise las lecturas; la parcela no se ha grabado.");
+  EXPECT_EQ(fileBytes(dir / "PARCELAS.DBF"), parcels);
+  EXPECT_EQ(fileBytes(dir / "PARCELAS.CDX"), index);
+  EXPECT_EQ(fileBytes(dir / "FRECU2.DBF"), config);
+  // The index typed again as it should have been: saved.
+  typeInto(find(*d, "ActMetros"), "99999900");
+  click(*d, "parcelAccept");
+  EXPECT_TRUE(d->saved()) << port.dump();
+  EXPECT_EQ(read("PARCELAS", rolled)->getNumber("Consumo"), 900);
+}
+
 // The configuration record held by another copy: the reading is saved, the
 // reading dates of the configuration stay as they were, the user is told.
 TEST_F(ParcelDialogTest, ConfigurationHeldByAnotherCopyKeepsItsDatesButTheReadingIsSaved) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "common/child_process.h"
 #include "output/text_format.h"
 #include "parcels_fixture.h"
+#include "store/file_layer.h"
 #include "store/retry_locks.h"
 
 namespace canalix::members {
@@ -216,6 +218,118 @@ TEST_F(ParcelRecordTest, SavingNewAndEditedParcels) {
   applyReadingDefaults(blank, ws->area("FRECU2"));
   EXPECT_EQ(blank.actFecha, store::makeDate(2014, 6, 30));
   EXPECT_EQ(blank.antFecha, store::makeDate(2014, 3, 31));
+}
+
+// A meter that rolled over from 99 999 500 to 300 gives a consumption of
+// -99 999 200: nine characters, one more than Consumo holds. The save refuses
+// it naming the field before anything is appended or locked, for a reading
+// of an existing parcel as for a new parcel: every file stays as it was.
+TEST_F(ParcelRecordTest, ANumberTooWideForItsFieldIsRefusedAndNothingIsWritten) {
+  addMember("   7", "RUIZ PEREZ ANA");
+  const uint32_t recno = addParcel("00042", "   7", 99999500, 99000000);
+  ws->area("PARCELAS").DBGOTO(recno);
+  Parcel reading = readParcel(ws->area("PARCELAS"));
+  reading.antMetros = reading.actMetros;
+  reading.actMetros = 300;
+  reading.actFecha = store::makeDate(2014, 6, 30);
+  reading.consumo = VALIDACONSUMO(reading.actMetros, reading.antMetros, 1, {}, port);
+  EXPECT_EQ(reading.consumo, -99999200);
+  Parcel fresh = newParcel(ws->area("SOCIOS"), ws->area("FRECU2"));
+  fresh.numparcela = "00043";
+  fresh.actMetros = 300;
+  fresh.antMetros = 99999500;
+  fresh.consumo = -99999200;
+  Parcel wideSurface = fresh;
+  wideSurface.consumo = 0;
+  wideSurface.superficie = 12345.5;
+
+  struct Case {
+    const char* what;
+    const Parcel& parcel;
+    bool isNew;
+    char mode;
+    const char* text;
+  } cases[] = {
+      {"reading", reading, false, '2',
+       "El valor de Consumo (-99999200) no cabe en el campo Consumo de la parcela, de 8 caracteres.\r\n"
+       "Revise las lecturas; la parcela no se ha grabado."},
+      {"new parcel", fresh, true, '1',
+       "El valor de Consumo (-99999200) no cabe en el campo Consumo de la parcela, de 8 caracteres.\r\n"
+       "Revise las lecturas; la parcela no se ha grabado."},
+      {"surface", wideSurface, true, '1',
+       "El valor de Superficie (12345.50) no cabe en el campo Superficie de la parcela, de 7 caracteres.\r\n"
+       "Revise los datos; la parcela no se ha grabado."},
+  };
+  ws->DBCLOSEALL();
+  store::ABREFI(*ws);
+  const auto before = files();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port.clear();
+    store::WorkArea& parcelas = ws->area("PARCELAS");
+    parcelas.DBGOTO(recno);
+    EXPECT_FALSE(saveParcel(port, *ws, c.parcel, c.isNew, c.mode));
+    ASSERT_EQ(port.calls().size(), 1u) << port.dump();
+    EXPECT_EQ(port.calls()[0].kind, ui::CallKind::kAlert);
+    EXPECT_EQ(port.calls()[0].title, "¡¡¡ Atención !!!");
+    EXPECT_EQ(port.calls()[0].text, c.text);
+    EXPECT_FALSE(parcelas.isLocked(recno)) << "nothing locked";
+    EXPECT_EQ(parcelas.RECNO(), recno);
+  }
+  ws->DBCLOSEALL();
+  const auto after = files();
+  EXPECT_EQ(after.at("PARCELAS.DBF"), before.at("PARCELAS.DBF")) << "byte for byte";
+  EXPECT_EQ(after.at("PARCELAS.CDX"), before.at("PARCELAS.CDX"));
+  EXPECT_EQ(after.at("FRECU2.DBF"), before.at("FRECU2.DBF")) << "no reading dates carried";
+}
+
+// A file layer whose one write to a table file, counted from when it is
+// armed, fails as a full disk would.
+class OneFailingTableWrite : public store::FileLayer {
+ public:
+  int write(int fd, uint64_t offset, const void* buf, size_t n) override {
+    if (tables_.count(fd) && failAt > 0 && ++writes == failAt) return ENOSPC;
+    return store::FileLayer::write(fd, offset, buf, n);
+  }
+  int open(const std::filesystem::path& path, bool writable, bool create, int& fd) override {
+    const int rc = store::FileLayer::open(path, writable, create, fd);
+    if (rc == 0 && path.filename() == "PARCELAS.DBF") tables_.insert(fd);
+    return rc;
+  }
+  int failAt = 0;  // 0: none
+  int writes = 0;
+
+ private:
+  std::set<int> tables_;
+};
+
+// A new parcel whose record cannot be written once appended (the disk is
+// full) leaves no record behind: the error goes on to the general handler,
+// and PARCELAS is byte for byte what it was.
+TEST_F(ParcelRecordTest, ANewParcelThatCannotBeWrittenLeavesNoRecordBehind) {
+  addMember("   7", "RUIZ PEREZ ANA");
+  addParcel("00042", "   7");
+  ws.reset();
+  OneFailingTableWrite layer;
+  store::Workspace mine(dir, &layer);
+  store::ABREFI(mine);
+  mine.area("SOCIOS").DBGOTOP();
+  Parcel p = newParcel(mine.area("SOCIOS"), mine.area("FRECU2"));
+  p.numparcela = "00043";
+  const std::string table = bytes("PARCELAS.DBF"), index = bytes("PARCELAS.CDX");
+  layer.failAt = 3;  // the append writes the blank record and the header; the record itself fails
+  try {
+    saveParcel(port, mine, p, true, '1');
+    ADD_FAILURE() << "the failed write was not reported";
+  } catch (const store::EngineError& e) {
+    EXPECT_EQ(e.genCode(), store::err::kWrite) << e.what();
+  }
+  EXPECT_GT(layer.writes, 3) << "the file was put back after the failed write";
+  EXPECT_EQ(mine.area("PARCELAS").LASTREC(), 1u);
+  EXPECT_FALSE(mine.area("PARCELAS").isLocked(2));
+  mine.DBCLOSEALL();
+  EXPECT_EQ(bytes("PARCELAS.DBF"), table);
+  EXPECT_EQ(bytes("PARCELAS.CDX"), index);
 }
 
 TEST_F(ParcelRecordTest, BulkUpdateTakesThePreviousIndexOnlyForAZeroIndex) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -90,6 +92,87 @@ TEST_F(CdxFileTest, TagHeadersFollowTheLayout) {
   EXPECT_EQ((entry >> 12) & 63, 0u);     // duplicate count
   EXPECT_EQ((entry >> 18) & 63, 44u);    // trailing blanks
   EXPECT_EQ(leaf[511], '1');
+}
+
+// A leaf entry takes from the previous key only bytes the page stores: never
+// the previous key's trailing blanks, which a reader rebuilding keys from
+// the stored bytes alone would take for zero bytes.
+TEST_F(CdxFileTest, DuplicateCountsStayWithinThePreviousKeysStoredBytes) {
+  CdxFile::create(env, dir / "T.CDX");
+  const std::vector<IndexEntry> keys = {{"A     ", 1}, {"A  B  ", 2}, {"AB    ", 3}, {"ABC   ", 4}};
+  {
+    auto f = openIndex();
+    f->createTag("T", "T->K", "", 6, ' ', false, keys);
+  }
+  auto f = openIndex(true);
+  const std::string b = bytes("T.CDX");
+  const std::string leaf = b.substr(u32(b, f->tags()[0].header), 512);
+  ASSERT_EQ(u16(leaf, 2), 4);
+  // Six-byte keys: 3 bits for each count, 18 for the record number.
+  ASSERT_EQ(uint8_t(leaf[20]), 18);
+  ASSERT_EQ(uint8_t(leaf[21]), 3);
+  ASSERT_EQ(uint8_t(leaf[23]), 3);
+  struct Entry {
+    uint32_t recno;
+    int dup, trail;
+  } expected[] = {
+      {1, 0, 5},  // "A"
+      {2, 1, 2},  // "  B": the blanks after A are stored here, not taken from "A"'s dropped ones
+      {3, 1, 4},  // "B"
+      {4, 2, 3},  // "C"
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t e = uint8_t(leaf[24 + 3 * i]) | uint8_t(leaf[25 + 3 * i]) << 8 | uint8_t(leaf[26 + 3 * i]) << 16;
+    EXPECT_EQ(e & 0x3FFFF, expected[i].recno);
+    EXPECT_EQ(int((e >> 18) & 7), expected[i].dup);
+    EXPECT_EQ(int((e >> 21) & 7), expected[i].trail);
+  }
+  EXPECT_EQ(leaf.substr(506), "CB  BA");
+  EXPECT_EQ(u16(leaf, 12), 488 - 4 * 3 - 6);
+  f->setFill(1, ' ');
+  EXPECT_EQ(f->entries(1), keys);
+}
+
+// Debian's libdbd-xbase-perl (XBase::Index), a CDX reader written without
+// any of our code, reads back every key and record number of a tag whose
+// keys share blanks with keys that end in them, as RECIBOS keys do.
+TEST_F(CdxFileTest, AnIndependentReaderReadsEveryKeyBack) {
+  if (std::system("perl -MXBase::Index -e 1 2>/dev/null") != 0) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
+  std::vector<IndexEntry> keys;
+  uint32_t recno = 0;
+  for (int a = 1; a <= 40; ++a)
+    for (const char* tail : {"", "  B", " C", "   2013 01"}) keys.push_back({std::to_string(a) + tail, ++recno});
+  for (IndexEntry& e : keys) e.key.resize(14, ' ');
+  std::sort(keys.begin(), keys.end(), entryLess);
+  CdxFile::create(env, dir / "T.CDX");
+  openIndex()->createTag("CLAVE", "T->Clave", "", 14, ' ', false, keys);
+
+  writeBytes("read.pl", R"PL(
+use XBase::Index;
+my $i = XBase::Index->new($ARGV[0], 'tag' => 'CLAVE', 'type' => 'C') or die XBase::Index->errstr;
+$i->prepare_select;
+while (my ($k, $r) = $i->fetch) { $k =~ s/ +$//; print $r, ':', unpack('H*', $k), "\n"; }
+)PL");
+  const std::string command = "perl " + (dir / "read.pl").string() + " " + (dir / "T.CDX").string();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ASSERT_EQ(::pclose(pipe), 0) << out;
+
+  std::string expected;
+  for (const IndexEntry& e : keys) {
+    std::string hex;
+    for (unsigned char c : e.key.substr(0, e.key.find_last_not_of(' ') + 1)) {
+      static const char kDigits[] = "0123456789abcdef";
+      hex += kDigits[c >> 4];
+      hex += kDigits[c & 15];
+    }
+    expected += std::to_string(e.recno) + ":" + hex + "\n";
+  }
+  EXPECT_EQ(out, expected);
 }
 
 TEST_F(CdxFileTest, RandomInsertsAndRemovalsKeepTheTreeInOrder) {

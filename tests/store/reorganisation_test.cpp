@@ -19,6 +19,7 @@
 #include "store/index_check.h"
 #include "store/names.h"
 #include "store/table_orders.h"
+#include "store/work_folder.h"
 #include "store_fixture.h"
 
 namespace canalix::store {
@@ -333,6 +334,122 @@ TEST_F(Reorganisation, IsRefusedWithoutChangingAFileWhileAnotherCopyWorks) {
   }
 }
 
+// SOCIOS as another program may have written it: some fields with the types
+// their values suggest rather than the catalogue's.
+class ReorganisationOfOtherTypes : public Reorganisation {
+ protected:
+  struct Row {
+    Value inactivo, numSocio, is;
+  };
+  // SOCIOS rebuilt with Inactivo N1, NumSocio N4 and IS C1, holding `rows`.
+  void writeSocios(const std::vector<Row>& rows) {
+    Structure other;
+    for (FieldSpec f : catalogueStructure("SOCIOS")) {
+      if (sameName(f.name, "Inactivo")) f = {f.name, 'N', 1, 0};
+      if (sameName(f.name, "NumSocio")) f = {f.name, 'N', 4, 0};
+      if (sameName(f.name, "IS")) f = {f.name, 'C', 1, 0};
+      other.push_back(f);
+    }
+    std::filesystem::remove(dir / "SOCIOS.DBF");
+    std::filesystem::remove(dir / "SOCIOS.CDX");
+    Workspace ws(dir);
+    ws.DBCREATE("SOCIOS.DBF", other);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", false, false, OpenIndex::kNone));
+    WorkArea& a = ws.area("SOCIOS");
+    for (const Row& r : rows) {
+      a.DBAPPEND();
+      a.put("Nombre", std::string("SOCIO"));
+      a.put("Inactivo", r.inactivo);
+      a.put("NumSocio", r.numSocio);
+      a.put("IS", r.is);
+    }
+    a.DBCLOSEAREA();
+  }
+};
+
+TEST_F(ReorganisationOfOtherTypes, ConvertsWhereTheMeaningIsPlain) {
+  writeSocios({{1.0, 7.0, std::string("3")}, {0.0, 1234.0, std::string(" ")}});
+  ASSERT_TRUE(reorganise().done);
+  Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", true));
+  WorkArea& a = ws.area("SOCIOS");
+  EXPECT_EQ(shape(a.structure()), shape(catalogueStructure("SOCIOS")));
+  ASSERT_EQ(a.LASTREC(), 2u);
+  a.DBGOTO(1);
+  EXPECT_TRUE(a.getLogical("Inactivo")) << "1 is true, never a blank false";
+  EXPECT_EQ(a.getText("NumSocio"), "   7") << "right-aligned, as member numbers are";
+  EXPECT_EQ(a.getNumber("IS"), 3);
+  a.DBGOTO(2);
+  EXPECT_FALSE(a.getLogical("Inactivo"));
+  EXPECT_EQ(a.getText("NumSocio"), "1234");
+  EXPECT_EQ(a.getNumber("IS"), 0) << "a blank text is 0";
+  a.DBSETORDER(a.orderNumber("NUMSOCIO"));
+  EXPECT_TRUE(a.DBSEEK(std::string("   7")));
+}
+
+// A value without a plain meaning in the catalogue's type stops the run
+// before any file is changed, naming the table and the field.
+TEST_F(ReorganisationOfOtherTypes, StopsBeforeChangingAnythingWhereTheMeaningIsNotPlain) {
+  struct Case {
+    Row odd;
+    std::string named;  // in the refusal
+  } cases[] = {
+      {{2.0, 8.0, std::string("1")}, "la tabla SOCIOS, campo INACTIVO (N1 en el archivo, L1 en el programa), "
+                                     "tiene en el registro 2 el valor 2, que no puede convertirse"},
+      {{0.0, 8.0, std::string("X")}, "la tabla SOCIOS, campo IS (C1 en el archivo, N1 en el programa), "
+                                     "tiene en el registro 2 el valor \"X\", que no puede convertirse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    writeSocios({{1.0, 7.0, std::string("3")}, c.odd});
+    const auto before = files();
+    const ReorgResult result = reorganise();
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(result.unconvertible, c.named);
+    EXPECT_EQ(refusalMessage(result), "No es posible reorganizar los archivos: " + c.named +
+                                          ".\r\nNo se ha modificado ningún archivo. Corrija ese dato e "
+                                          "inténtelo de nuevo.");
+    const auto after = files();
+    for (const auto& [name, bytes] : before) EXPECT_EQ(after.at(name), bytes) << name;
+    // Only the start's own files are new: the index file SOCIOS lacked and the directory's lock.
+    for (const auto& [name, bytes] : after)
+      EXPECT_TRUE(before.count(name) || name == "SOCIOS.CDX" || name == "CANALIX.LCK") << name;
+  }
+}
+
+// The reorganisation's work files never lie in the data directory under a
+// name a backup's "*.db*" takes: the new tables are made in the private work
+// folder and copied beside the table under a name without ".db".
+TEST_F(Reorganisation, MakesItsWorkFilesInThePrivateFolder) {
+  class Recording : public FileLayer {
+   public:
+    int open(const std::filesystem::path& path, bool writable, bool create, int& fd) override {
+      if (create) created.push_back(path);
+      return FileLayer::open(path, writable, create, fd);
+    }
+    std::vector<std::filesystem::path> created;
+  } layer;
+  {
+    Workspace ws(dir, &layer);
+    DataDirLock lock(dir);
+    ReorgOptions options;
+    options.today = kToday;
+    ASSERT_TRUE(INDEXAYA(ws, lock, options).done);
+  }
+  size_t inWorkFolder = 0;
+  for (const std::filesystem::path& p : layer.created) {
+    if (std::filesystem::equivalent(p.parent_path(), privateWorkFolder())) {
+      ++inWorkFolder;
+      continue;
+    }
+    EXPECT_EQ(upperAscii(p.filename().string()).find(".DB"), std::string::npos) << p;
+  }
+  EXPECT_GT(inWorkFolder, 12u);
+  EXPECT_TRUE(std::filesystem::is_empty(privateWorkFolder())) << "its work files removed";
+  for (const auto& [name, content] : files())
+    EXPECT_EQ(name.find("reorg"), std::string::npos) << name << ": no copy left beside the tables";
+}
+
 using canalix::testing::KillingLayer;
 
 TEST_F(Reorganisation, KilledAtAnyPointItLosesAndDoublesNoRecord) {
@@ -379,6 +496,13 @@ TEST_F(Reorganisation, KilledAtAnyPointItLosesAndDoublesNoRecord) {
         }
     }
     ASSERT_EQ(contents(dir), expected);
+    // Nothing a backup's "*.db*" would take besides the tables themselves.
+    for (const auto& [name, content] : files()) {
+      const std::string upper = upperAscii(name);
+      if (upper.find(".DB") == std::string::npos) continue;
+      const std::string table = upper.substr(0, upper.find('.'));
+      EXPECT_TRUE(upper == table + ".DBF" && findTable(table)) << name;
+    }
   }
   EXPECT_EQ(killed, points.size());  // every run died where it was meant to
   // And a later reorganisation finishes from whatever was left.

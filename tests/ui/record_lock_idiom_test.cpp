@@ -260,5 +260,64 @@ TEST_F(RecordLockIdiom, AnAssignmentThatThrowsLeavesTheRecordFreeForOthers) {
   EXPECT_EQ(other.wait(), 0);
 }
 
+// A new record whose fields cannot be written goes again: the table and its
+// index file are as they were, byte for byte, and the area is back on the
+// record it stood on.
+TEST_F(RecordLockIdiom, ANewRecordThatFailsHalfWayLeavesTheFilesAsTheyWere) {
+  const std::string table = bytes("PRUEBA.DBF"), index = bytes("PRUEBA.CDX");
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    store::Workspace ws(dir);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "PRUEBA.DBF", "PRUEBA", shared));
+    store::WorkArea& area = ws.area("PRUEBA");
+    area.DBGOTO(2);
+    ScriptedPort port;
+    const auto halfWay = [](store::WorkArea& a) {
+      a.put("Nombre", std::string("NUEVO"));
+      a.put("Nombre", 12.0);  // the wrong type: thrown
+    };
+    EXPECT_THROW(writeRecord(port, area, halfWay, {.append = true, .message = kAppendMessage}),
+                 store::EngineError);
+    EXPECT_EQ(area.RECNO(), 2u);
+    EXPECT_EQ(area.LASTREC(), 2u);
+    EXPECT_FALSE(area.withdrawAppend()) << "nothing left to take back";
+    ws.DBCLOSEALL();
+    EXPECT_EQ(bytes("PRUEBA.DBF"), table);
+    EXPECT_EQ(bytes("PRUEBA.CDX"), index);
+  }
+  EXPECT_EQ(namesOnDisk(), (std::vector<std::string>{"UNO       ", "DOS       "}));
+}
+
+// When another copy has appended behind the failed record, the file cannot
+// be cut back without losing that record: the failed one stays, blank and
+// deleted, and the other copy's record is untouched.
+TEST_F(RecordLockIdiom, AFailedNewRecordFollowedByAnotherCopysStaysDeleted) {
+  store::Workspace ws(dir);
+  store::WorkArea& area = openShared(ws);
+  store::Workspace other(dir);
+  ASSERT_TRUE(other.DBUSEAREA(true, "PRUEBA.DBF", "PRUEBA", true));
+  ScriptedPort port;
+  const auto othersAppendThenFail = [&](store::WorkArea& a) {
+    a.put("Nombre", std::string("NUEVO"));
+    EXPECT_TRUE(writeRecord(port, other.area("PRUEBA"), [](store::WorkArea& o) {
+      o.put("Nombre", std::string("OTRO"));
+    }, {.append = true}));
+    a.put("Nombre", 12.0);
+  };
+  EXPECT_THROW(writeRecord(port, area, othersAppendThenFail, {.append = true}), store::EngineError);
+  EXPECT_FALSE(area.isLocked(3));
+  EXPECT_EQ(namesOnDisk(), (std::vector<std::string>{"UNO       ", "DOS       ", "          ", "OTRO      "}));
+  store::Workspace reader(dir);
+  ASSERT_TRUE(reader.DBUSEAREA(true, "PRUEBA.DBF", "PRUEBA", true));
+  store::WorkArea& r = reader.area("PRUEBA");
+  r.DBGOTO(3);
+  EXPECT_TRUE(r.DELETED());
+  r.DBGOTO(4);
+  EXPECT_FALSE(r.DELETED());
+  r.DBSETORDER(1);
+  ASSERT_TRUE(r.DBSEEK(std::string("OTRO")));
+  EXPECT_EQ(r.RECNO(), 4u);
+}
+
 }  // namespace
 }  // namespace canalix::ui
