@@ -1,0 +1,148 @@
+// The member printouts of canalix-cli; see listing_verbs.h.
+//
+// The members are those the members browser shows (its first order, the
+// inactive members only when the configuration shows them), or the members
+// named by number with --members, in the order given.
+#include "listing_verbs.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "config/configuration.h"
+#include "members/member_listings.h"
+#include "members/members_browse.h"
+#include "output/date_format.h"
+#include "output/text_format.h"
+#include "print_verbs.h"
+#include "store/table_orders.h"
+#include "verb_directory.h"
+
+namespace canalix::cli {
+namespace {
+
+// The arguments of a verb split into the ones in place and the options.
+struct Parsed {
+  Args positional;
+  std::string layout;
+  std::string members;
+  bool remite = false;
+  std::string error;
+};
+
+Parsed parse(const Args& args) {
+  Parsed p;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--layout" || a == "--members") {
+      if (i + 1 == args.size()) {
+        p.error = "falta el valor de " + a;
+        return p;
+      }
+      (a == "--layout" ? p.layout : p.members) = args[++i];
+    } else if (a == "--remite") {
+      p.remite = true;
+    } else if (a.starts_with("--")) {
+      p.error = "opción desconocida: " + a;
+      return p;
+    } else {
+      p.positional.push_back(a);
+    }
+  }
+  return p;
+}
+
+// The data directory opened as a running copy opens it, SOCIOS as the
+// browser shows it.
+struct MembersDirectory {
+  std::unique_ptr<VerbDirectory> d;
+  store::WorkArea* socios = nullptr;
+};
+
+std::optional<MembersDirectory> openMembers(const std::string& dir, const std::string& usage) {
+  MembersDirectory m;
+  m.d = openVerbDirectory({dir}, usage);
+  if (!m.d || !prepareAsStartUp(*m.d)) return std::nullopt;
+  store::ABREFI(m.d->ws);
+  m.socios = &m.d->ws.area("SOCIOS");
+  members::ORDEN(*m.socios, members::memberOrderTabs(), 0);
+  members::applyInactiveFilter(*m.socios, config::showInactiveMembers(m.d->ws));
+  return m;
+}
+
+// The records of the members named in `list` ("3,12,40"), or of every member
+// shown when it is empty. An error text names a number no member has.
+std::vector<uint32_t> chosenMembers(store::WorkArea& socios, const std::string& list, std::string& error) {
+  if (list.empty()) return members::visibleMembers(socios);
+  std::vector<uint32_t> records;
+  const int order = socios.INDEXORD();
+  socios.DBSETORDER(socios.orderNumber("NUMSOCIO"));
+  size_t from = 0;
+  while (from <= list.size()) {
+    const size_t comma = std::min(list.find(',', from), list.size());
+    const std::string number = output::ALLTRIM(list.substr(from, comma - from));
+    from = comma + 1;
+    int n = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size() || n <= 0 || n > 9999) {
+      error = "número de socio no válido: " + number;
+      break;
+    }
+    if (!socios.DBSEEK(output::PADL(std::to_string(n), 4))) {
+      error = "no existe el socio " + number;
+      break;
+    }
+    records.push_back(socios.RECNO());
+  }
+  socios.DBSETORDER(order);
+  return records;
+}
+
+}  // namespace
+
+int membersListVerb(const Args& args) {
+  const std::string usage = "members-list DIRECTORIO --layout N PDF [--members N,N...]";
+  const Parsed p = parse(args);
+  if (!p.error.empty()) return fail(p.error);
+  if (p.positional.size() != 2 || p.layout.empty()) return fail("uso: canalix-cli " + usage);
+  if (p.layout != "1" && p.layout != "2" && p.layout != "3")
+    return fail("el diseño del listado es 1 (votaciones), 2 (columnas elegidas) o 3 (dos líneas)");
+  std::error_code ec;
+  const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
+  std::optional<MembersDirectory> m = openMembers(p.positional[0], usage);
+  if (!m) return 1;
+  std::string error;
+  const std::vector<uint32_t> records = chosenMembers(*m->socios, p.members, error);
+  if (!error.empty()) return fail(error);
+  if (records.empty()) return fail("no hay socios que listar");
+  members::ListingOptions options = members::readListingOptions(m->d->ws, output::DATE());
+  options.layout = members::ListingLayout(p.layout[0] - '0');
+  store::Workspace& ws = m->d->ws;
+  store::WorkArea& socios = *m->socios;
+  return printToPdf(
+      std::string(members::kListingDocument),
+      [&](output::PageCanvas& job, ui::UiPort& ui) {
+        members::printMemberListing(job, ui, ws, socios, options, records);
+      },
+      pdf);
+}
+
+int labelsVerb(const Args& args) {
+  const std::string usage = "labels DIRECTORIO PDF [--members N,N...] [--remite]";
+  const Parsed p = parse(args);
+  if (!p.error.empty()) return fail(p.error);
+  if (p.positional.size() != 2 || !p.layout.empty()) return fail("uso: canalix-cli " + usage);
+  std::error_code ec;
+  const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
+  std::optional<MembersDirectory> m = openMembers(p.positional[0], usage);
+  if (!m) return 1;
+  std::string error;
+  const std::vector<uint32_t> records = chosenMembers(*m->socios, p.members, error);
+  if (!error.empty()) return fail(error);
+  const bool sender = p.remite || members::readAddressOptions(m->d->ws).sender;
+  store::Workspace& ws = m->d->ws;
+  return printToPdf(std::string(members::kAddressesDocument), [&](output::PageCanvas& job) {
+    members::IMPRESENAS(job, ws, "SOCIOS", records, sender);
+  }, pdf);
+}
+
+}  // namespace canalix::cli
