@@ -44,6 +44,10 @@ constexpr Verb kVerbs[] = {
      canalix::cli::membersListVerb},
     {"labels", "labels DIRECTORIO PDF [--members N,N...] [--remite]  señas postales, una página por socio",
      canalix::cli::labelsVerb},
+    {"merge", "merge DIRECTORIO PLANTILLA CARPETA [--members N,N...] [--one-document]  cartas de la fusión (.odt, .docx)",
+     canalix::cli::mergeVerb},
+    {"mandate", "mandate DIRECTORIO SOCIO PDF  mandato SEPA del socio rellenado en SEPA.PDF con pdftk",
+     canalix::cli::mandateVerb},
 };
 
 int usage() {

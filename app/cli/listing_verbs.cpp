@@ -9,7 +9,11 @@
 #include <cstdio>
 
 #include "config/configuration.h"
+#include "members/mail_merge.h"
 #include "members/member_listings.h"
+#include "members/sepa_mandate.h"
+#include "output/external_program.h"
+#include "output/cp1252.h"
 #include "members/members_browse.h"
 #include "output/date_format.h"
 #include "output/text_format.h"
@@ -26,6 +30,7 @@ struct Parsed {
   std::string layout;
   std::string members;
   bool remite = false;
+  bool oneDocument = false;
   std::string error;
 };
 
@@ -41,6 +46,8 @@ Parsed parse(const Args& args) {
       (a == "--layout" ? p.layout : p.members) = args[++i];
     } else if (a == "--remite") {
       p.remite = true;
+    } else if (a == "--one-document") {
+      p.oneDocument = true;
     } else if (a.starts_with("--")) {
       p.error = "opción desconocida: " + a;
       return p;
@@ -143,6 +150,66 @@ int labelsVerb(const Args& args) {
   return printToPdf(std::string(members::kAddressesDocument), [&](output::PageCanvas& job) {
     members::IMPRESENAS(job, ws, "SOCIOS", records, sender);
   }, pdf);
+}
+
+int mergeVerb(const Args& args) {
+  const std::string usage = "merge DIRECTORIO PLANTILLA CARPETA [--members N,N...] [--one-document]";
+  const Parsed p = parse(args);
+  if (!p.error.empty()) return fail(p.error);
+  if (p.positional.size() != 3 || !p.layout.empty() || p.remite) return fail("uso: canalix-cli " + usage);
+  std::error_code ec;
+  const std::filesystem::path document = std::filesystem::absolute(p.positional[1], ec);
+  const std::filesystem::path folder = std::filesystem::absolute(p.positional[2], ec);
+  if (!std::filesystem::is_regular_file(document, ec)) return fail(std::string(members::kNoMergeDocument) + ": no existe " + document.string());
+  if (!std::filesystem::is_directory(folder, ec)) return fail("no existe la carpeta " + folder.string());
+  std::optional<MembersDirectory> m = openMembers(p.positional[0], usage);
+  if (!m) return 1;
+  std::string error;
+  const std::vector<uint32_t> records = chosenMembers(*m->socios, p.members, error);
+  if (!error.empty()) return fail(error);
+  if (records.empty()) return fail("no hay socios a los que escribir");
+  try {
+    for (const std::filesystem::path& file : members::mergeToFiles(m->d->ws, records, document, folder, p.oneDocument))
+      std::printf("%s\n", file.string().c_str());
+  } catch (const output::DocumentError& e) {
+    return fail(e.what());
+  }
+  return 0;
+}
+
+int mandateVerb(const Args& args) {
+  const std::string usage = "mandate DIRECTORIO SOCIO PDF";
+  const Parsed p = parse(args);
+  if (!p.error.empty()) return fail(p.error);
+  if (p.positional.size() != 3 || !p.layout.empty() || !p.members.empty() || p.remite || p.oneDocument)
+    return fail("uso: canalix-cli " + usage);
+  std::error_code ec;
+  const std::filesystem::path pdf = std::filesystem::absolute(p.positional[2], ec);
+  std::optional<MembersDirectory> m = openMembers(p.positional[0], usage);
+  if (!m) return 1;
+  std::string error;
+  const std::vector<uint32_t> records = chosenMembers(*m->socios, p.positional[1], error);
+  if (!error.empty() || records.size() != 1) return fail(error.empty() ? "indique un solo socio" : error);
+  store::WorkArea& socios = *m->socios;
+  socios.DBGOTO(records.front());
+  const std::string account = socios.getText("Cuenta");
+  if (output::ALLTRIM(account).size() != 20)
+    return fail("el socio " + p.positional[1] + " no tiene una cuenta bancaria de 20 dígitos");
+  const store::Date today = output::DATE();
+  const members::SepaData sepa = members::sepaDataOf(m->d->ws, socios, account, today);
+  TerminalPort port;
+  members::MandateSetup setup;
+  setup.dataDir = m->d->dir;
+  setup.workFolder = output::processWorkFolder();
+  setup.time = output::TIME();
+  const std::optional<std::filesystem::path> made =
+      members::IMPRIMIRMANDATO(port, m->d->ws, socios, sepa, today, setup, {});
+  if (!made) return 1;
+  std::filesystem::copy_file(*made, pdf, std::filesystem::copy_options::overwrite_existing, ec);
+  std::filesystem::remove(*made);
+  if (ec) return fail("no se pudo escribir el fichero " + pdf.string());
+  std::printf("PDF escrito: %s\n", pdf.string().c_str());
+  return 0;
 }
 
 }  // namespace canalix::cli

@@ -14,4 +14,12 @@ int membersListVerb(const Args& args);
 // labels DIR OUT.pdf [--members N,N...] [--remite]: one address page per member.
 int labelsVerb(const Args& args);
 
+// merge DIR TEMPLATE OUTDIR [--members N,N...] [--one-document]: the letters
+// of the mail merge written to OUTDIR, one per member or all in one document.
+int mergeVerb(const Args& args);
+
+// mandate DIR MEMBER OUT.pdf: the SEPA mandate of member number MEMBER with
+// its stored SEPA data, filled into DIR/SEPA.PDF by pdftk and written to OUT.pdf.
+int mandateVerb(const Args& args);
+
 }  // namespace canalix::cli

@@ -16,48 +16,6 @@
 namespace canalix::cli {
 namespace {
 
-// A box text for a terminal: its CR LF line breaks as plain line feeds.
-std::string terminalText(std::string_view text) {
-  std::string out(text);
-  for (size_t at; (at = out.find("\r\n")) != std::string::npos;) out.replace(at, 2, "\n");
-  return out;
-}
-
-// The UI port of a print job run from a terminal: boxes and the progress on
-// stderr; a question takes its default answer, as Enter would; no file choices.
-class TerminalPort : public ui::UiPort {
- public:
-  void info(std::string_view text, std::string_view) override { say(text); }
-  void stop(std::string_view text, std::string_view) override { say(text); }
-  void alert(std::string_view text, std::string_view) override { say(text); }
-  bool yesNo(std::string_view text, std::string_view, ui::DefaultAnswer answer) override {
-    const bool yes = answer == ui::DefaultAnswer::kYes;
-    say(std::string(text) + (yes ? " Sí" : " No"));
-    return yes;
-  }
-  void tone(int, int) override {}
-  void notice(std::string_view text) override { say(text); }
-  void progressBegin(std::string_view, std::string_view, int) override {}
-  void progressStep(int, std::string_view text) override {
-    if (!text.empty()) say(text);
-  }
-  void progressEnd() override {}
-  std::optional<std::filesystem::path> openFile(std::string_view, const std::filesystem::path&,
-                                                const std::vector<ui::FileFilter>&) override {
-    return std::nullopt;
-  }
-  std::optional<std::filesystem::path> saveFile(std::string_view, const std::filesystem::path&,
-                                                const std::vector<ui::FileFilter>&) override {
-    return std::nullopt;
-  }
-  std::optional<std::filesystem::path> chooseFolder(std::string_view, const std::filesystem::path&) override {
-    return std::nullopt;
-  }
-
- private:
-  static void say(std::string_view text) { std::fprintf(stderr, "%s\n", terminalText(text).c_str()); }
-};
-
 // The graphics session of a print verb, made only when there is none.
 std::unique_ptr<QGuiApplication> graphicsSession() {
   if (QGuiApplication::instance()) return nullptr;
