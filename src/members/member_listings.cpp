@@ -241,6 +241,25 @@ AddressOptions readAddressOptions(store::Workspace& ws) {
   return {f.getLogical("PrevisuC"), f.getLogical("Remite")};
 }
 
+MemberPrintOptions readMemberPrintOptions(store::Workspace& ws) {
+  const store::WorkArea& f = config::configurationRecord(ws);
+  return {output::RTRIM(f.getText("RutaDoc")), f.getLogical("PrevisuC"), f.getLogical("Remite"),
+          f.getLogical("PreWord")};
+}
+
+bool storeMemberPrintOptions(ui::UiPort& ui, store::Workspace& ws, const MemberPrintOptions& o,
+                             const store::Sleeper& sleep) {
+  return ui::writeRecord(
+      ui, config::configurationRecord(ws),
+      [&o](store::WorkArea& f) {
+        f.put("RutaDoc", output::PADR(o.document, 100));
+        f.put("PrevisuC", o.preview);
+        f.put("Remite", o.sender);
+        f.put("PreWord", o.showWord);
+      },
+      {.sleep = sleep});
+}
+
 std::string addressName(const store::WorkArea& a) {
   const bool company = a.getText("Sexo") == "E";
   std::string name;

@@ -95,6 +95,20 @@ AddressOptions readAddressOptions(store::Workspace& ws);
 void IMPRESENAS(output::PageCanvas& job, store::Workspace& ws, std::string_view table,
                 const std::vector<uint32_t>& records, bool sender);
 
+// --- The print dialog of the members -------------------------------------------------
+
+// The settings of the members' print dialog kept in the configuration record.
+struct MemberPrintOptions {
+  std::string document;  // RutaDoc: the letter template (table text)
+  bool preview = true;   // PrevisuC: the address pages previewed
+  bool sender = false;   // Remite
+  bool showWord = false; // PreWord: the letters shown while they are printed
+};
+MemberPrintOptions readMemberPrintOptions(store::Workspace& ws);
+// Writes the four settings under the record-lock idiom. True when written.
+bool storeMemberPrintOptions(ui::UiPort& ui, store::Workspace& ws, const MemberPrintOptions& options,
+                             const store::Sleeper& sleep = {});
+
 // --- Shared by the address pages and the letters -----------------------------------
 
 // The name to write to: a company's (Sexo "E") trimmed Razon; a person's

@@ -18,6 +18,11 @@ bool WordProcessor::available() {
 
 bool WordProcessor::print(const std::filesystem::path& document) {
   if (!available()) return false;
+  if (!setup_.printerInstalled) {
+    if (!noPrinterSaid_) ui_.stop(kNoPrinterForLetters);
+    noPrinterSaid_ = true;
+    return false;
+  }
   // A profile of its own makes this a separate instance: it neither joins
   // the user's LibreOffice nor closes it when done.
   const std::filesystem::path profile = setup_.workFolder / "perfil-libreoffice";

@@ -24,6 +24,8 @@
 
 namespace canalix::output {
 
+inline constexpr std::string_view kNoPrinterForLetters =
+    "No hay ninguna impresora instalada en este equipo: las cartas no se pueden imprimir.";
 inline constexpr std::string_view kNoWordProcessor =
     "ERROR! No hay procesador de textos instalado en este equipo.\r\n"
     "Para imprimir las cartas instale LibreOffice Writer (paquete libreoffice-writer).";
@@ -31,6 +33,7 @@ inline constexpr std::string_view kNoWordProcessor =
 struct WordProcessorSetup {
   std::filesystem::path workFolder;  // where the letters and the private profile go
   std::string printer;               // the printer to print on; empty: the system's default
+  bool printerInstalled = true;      // false: letters are not printed, and the user is told once
   // Opens a document in the desktop's program for it (the user asked to see
   // the letters); empty: letters are not shown.
   std::function<bool(const std::filesystem::path&)> show;
@@ -62,6 +65,7 @@ class WordProcessor {
   ui::UiPort& ui_;
   WordProcessorSetup setup_;
   std::optional<bool> installed_;
+  bool noPrinterSaid_ = false;
   int letters_ = 0;
 };
 
