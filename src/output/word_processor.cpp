@@ -10,7 +10,8 @@ WordProcessor::WordProcessor(ui::UiPort& ui, WordProcessorSetup setup) : ui_(ui)
 bool WordProcessor::available() {
   if (!installed_) {
     if (setup_.program.empty()) setup_.program = findProgram({"soffice", "libreoffice"});
-    installed_ = !setup_.program.empty();
+    std::error_code ec;
+    installed_ = !setup_.program.empty() && std::filesystem::is_regular_file(setup_.program, ec);
     if (!*installed_) ui_.stop(kNoWordProcessor);
   }
   return *installed_;
