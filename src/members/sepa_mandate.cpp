@@ -93,7 +93,7 @@ std::optional<std::filesystem::path> FUSIONPDF(ui::UiPort& ui, const MandateSetu
     return std::nullopt;
   }
   const std::filesystem::path filler = setup.filler.empty() ? output::findProgram({"pdftk"}) : setup.filler;
-  if (filler.empty()) {
+  if (filler.empty() || !std::filesystem::is_regular_file(filler, ec)) {
     ui.stop("No se puede rellenar el mandato: el programa pdftk no está instalado (paquete pdftk-java).");
     return std::nullopt;
   }
