@@ -104,6 +104,24 @@ std::vector<uint32_t> chosenMembers(store::WorkArea& socios, const std::string& 
   return records;
 }
 
+// The directory opened with the members `list` names (or every member shown);
+// null after saying why.
+struct Chosen {
+  MembersDirectory m;
+  std::vector<uint32_t> records;
+};
+std::optional<Chosen> openChosen(const std::string& dir, const std::string& list, const std::string& usage) {
+  std::optional<MembersDirectory> m = openMembers(dir, usage);
+  if (!m) return std::nullopt;
+  std::string error;
+  std::vector<uint32_t> records = chosenMembers(*m->socios, list, error);
+  if (!error.empty()) {
+    fail(error);
+    return std::nullopt;
+  }
+  return Chosen{std::move(*m), std::move(records)};
+}
+
 }  // namespace
 
 int membersListVerb(const Args& args) {
@@ -115,11 +133,10 @@ int membersListVerb(const Args& args) {
     return fail("el diseño del listado es 1 (votaciones), 2 (columnas elegidas) o 3 (dos líneas)");
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
-  std::optional<MembersDirectory> m = openMembers(p.positional[0], usage);
-  if (!m) return 1;
-  std::string error;
-  const std::vector<uint32_t> records = chosenMembers(*m->socios, p.members, error);
-  if (!error.empty()) return fail(error);
+  std::optional<Chosen> c = openChosen(p.positional[0], p.members, usage);
+  if (!c) return 1;
+  MembersDirectory* m = &c->m;
+  const std::vector<uint32_t>& records = c->records;
   if (records.empty()) return fail("no hay socios que listar");
   members::ListingOptions options = members::readListingOptions(m->d->ws, output::DATE());
   options.layout = members::ListingLayout(p.layout[0] - '0');
@@ -140,11 +157,10 @@ int labelsVerb(const Args& args) {
   if (p.positional.size() != 2 || !p.layout.empty()) return fail("uso: canalix-cli " + usage);
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
-  std::optional<MembersDirectory> m = openMembers(p.positional[0], usage);
-  if (!m) return 1;
-  std::string error;
-  const std::vector<uint32_t> records = chosenMembers(*m->socios, p.members, error);
-  if (!error.empty()) return fail(error);
+  std::optional<Chosen> c = openChosen(p.positional[0], p.members, usage);
+  if (!c) return 1;
+  MembersDirectory* m = &c->m;
+  const std::vector<uint32_t>& records = c->records;
   const bool sender = p.remite || members::readAddressOptions(m->d->ws).sender;
   store::Workspace& ws = m->d->ws;
   return printToPdf(std::string(members::kAddressesDocument), [&](output::PageCanvas& job) {
@@ -162,11 +178,10 @@ int mergeVerb(const Args& args) {
   const std::filesystem::path folder = std::filesystem::absolute(p.positional[2], ec);
   if (!std::filesystem::is_regular_file(document, ec)) return fail(std::string(members::kNoMergeDocument) + ": no existe " + document.string());
   if (!std::filesystem::is_directory(folder, ec)) return fail("no existe la carpeta " + folder.string());
-  std::optional<MembersDirectory> m = openMembers(p.positional[0], usage);
-  if (!m) return 1;
-  std::string error;
-  const std::vector<uint32_t> records = chosenMembers(*m->socios, p.members, error);
-  if (!error.empty()) return fail(error);
+  std::optional<Chosen> c = openChosen(p.positional[0], p.members, usage);
+  if (!c) return 1;
+  MembersDirectory* m = &c->m;
+  const std::vector<uint32_t>& records = c->records;
   if (records.empty()) return fail("no hay socios a los que escribir");
   try {
     for (const std::filesystem::path& file : members::mergeToFiles(m->d->ws, records, document, folder, p.oneDocument))
@@ -185,11 +200,11 @@ int mandateVerb(const Args& args) {
     return fail("uso: canalix-cli " + usage);
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[2], ec);
-  std::optional<MembersDirectory> m = openMembers(p.positional[0], usage);
-  if (!m) return 1;
-  std::string error;
-  const std::vector<uint32_t> records = chosenMembers(*m->socios, p.positional[1], error);
-  if (!error.empty() || records.size() != 1) return fail(error.empty() ? "indique un solo socio" : error);
+  std::optional<Chosen> c = openChosen(p.positional[0], p.positional[1], usage);
+  if (!c) return 1;
+  MembersDirectory* m = &c->m;
+  const std::vector<uint32_t>& records = c->records;
+  if (records.size() != 1) return fail("indique un solo socio");
   store::WorkArea& socios = *m->socios;
   socios.DBGOTO(records.front());
   const std::string account = socios.getText("Cuenta");

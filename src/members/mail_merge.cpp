@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "members/area_standing.h"
 #include "members/member_listings.h"
 #include "output/cp1252.h"
 #include "output/text_format.h"
@@ -12,20 +13,6 @@ namespace {
 
 using output::ALLTRIM;
 using output::utf8FromCp1252;
-
-// Puts the area back on the record it stood on.
-class Standing {
- public:
-  explicit Standing(store::WorkArea& area) : area_(area), recno_(area.RECNO()), eof_(area.Eof()) {}
-  ~Standing() { area_.DBGOTO(eof_ ? area_.LASTREC() + 1 : recno_); }
-  Standing(const Standing&) = delete;
-  Standing& operator=(const Standing&) = delete;
-
- private:
-  store::WorkArea& area_;
-  uint32_t recno_;
-  bool eof_;
-};
 
 // A community value, or 30 blanks where there is none (room to fill in by hand).
 std::string orBlanks(const std::string& value) { return value.empty() ? std::string(30, ' ') : value; }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "members/print_dialog_parts_qt.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/text_format.h"
@@ -59,17 +60,7 @@ MemberListingDialog::MemberListingDialog(const std::vector<std::string>& entries
   setWindowTitle(ui::toQt(kListingDialogTitle));
   auto* layout = new QVBoxLayout(this);
 
-  auto* count = new QLabel(ui::toQt(selectedCountText(entries.size())), this);
-  count->setObjectName("count");
-  QFont bold = count->font();
-  bold.setBold(true);
-  count->setFont(bold);
-  auto* list = new QListWidget(this);
-  list->setObjectName("selection");
-  for (const std::string& e : entries) list->addItem(ui::toQt(output::utf8FromCp1252(e)));
-  list->setMaximumHeight(130);
-  layout->addWidget(count);
-  layout->addWidget(list);
+  addSelection(layout, entries, this, 0, 130);
 
   QFormLayout* form = ui::rightAlignedForm();
   title_ = new ui::EditField(this);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "config/configuration.h"
+#include "members/area_standing.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -19,20 +20,6 @@ using output::ALLTRIM;
 using output::CellValue;
 using output::Number;
 using output::TRColumn;
-
-// Puts the area back on the record it stood on, whatever a walk moved it to.
-class Standing {
- public:
-  explicit Standing(store::WorkArea& area) : area_(area), recno_(area.RECNO()), eof_(area.Eof()) {}
-  ~Standing() { area_.DBGOTO(eof_ ? area_.LASTREC() + 1 : recno_); }
-  Standing(const Standing&) = delete;
-  Standing& operator=(const Standing&) = delete;
-
- private:
-  store::WorkArea& area_;
-  uint32_t recno_;
-  bool eof_;
-};
 
 struct ColumnSwitch {
   const char* field;

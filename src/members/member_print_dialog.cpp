@@ -12,6 +12,7 @@
 
 #include "members/mail_merge.h"
 #include "members/member_listing_dialog.h"
+#include "members/print_dialog_parts_qt.h"
 #include "output/cp1252.h"
 #include "output/word_processor_qt.h"
 #include "ui/qt/bitmap_icons.h"
@@ -43,16 +44,7 @@ MemberPrintDialog::MemberPrintDialog(ui::UiPort& ui, store::Workspace& ws, std::
   const MemberPrintOptions o = readMemberPrintOptions(ws_);
   auto* layout = new QVBoxLayout(this);
 
-  auto* count = new QLabel(ui::toQt(selectedCountText(entries_.size())), this);
-  count->setObjectName("count");
-  QFont bold = count->font();
-  bold.setBold(true);
-  count->setFont(bold);
-  auto* list = new QListWidget(this);
-  list->setObjectName("selection");
-  for (const std::string& e : entries_) list->addItem(ui::toQt(output::utf8FromCp1252(e)));
-  layout->addWidget(count);
-  layout->addWidget(list, 1);
+  addSelection(layout, entries_, this, 1);
 
   auto* actions = new QHBoxLayout;
   auto* listingButton = actionButton("listing", "Listado", " Listado de los socios seleccionados ", "LISTADO", this);
@@ -98,14 +90,7 @@ MemberPrintDialog::MemberPrintDialog(ui::UiPort& ui, store::Workspace& ws, std::
   showWord_->setChecked(o.showWord);
   for (QCheckBox* b : {preview_, sender_, showWord_}) layout->addWidget(b);
 
-  auto* exit = new QPushButton(ui::bitmapIcon("SALIDA"), "Salir", this);
-  exit->setObjectName("exit");
-  exit->setToolTip(" Salir ");
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(exit);
-  layout->addLayout(bottom);
+  addExitRow(layout, this);
   resize(640, 460);
 }
 

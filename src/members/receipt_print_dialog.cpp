@@ -9,6 +9,7 @@
 
 #include "config/configuration.h"
 #include "members/annual_summary.h"
+#include "members/print_dialog_parts_qt.h"
 #include "output/cp1252.h"
 #include "output/text_format.h"
 #include "shell/main_window.h"
@@ -64,14 +65,7 @@ ReceiptPrintDialog::ReceiptPrintDialog(ui::UiPort& ui, store::Workspace& ws, std
     row->addStretch(1);
     layout->addLayout(row);
   }
-  auto* exit = new QPushButton(ui::bitmapIcon("SALIDA"), "Salir", this);
-  exit->setObjectName("exit");
-  exit->setToolTip(" Salir ");
-  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(exit);
-  layout->addLayout(bottom);
+  addExitRow(layout, this);
 }
 
 ReceiptPrintDialog::~ReceiptPrintDialog() = default;
