@@ -129,7 +129,7 @@ void MemberPrintDialog::chooseDocument() {
   const std::filesystem::path current = ui::fromQt(document_->text());
   const std::optional<std::filesystem::path> chosen =
       ui_.openFile(kChooseDocumentTitle, current.parent_path(),
-                   {{"Documentos de texto (LibreOffice, Word)", "*.odt *.docx"}, {"Todos los ficheros", "*"}});
+                   {{"Documentos de texto (LibreOffice, Word)", "*.odt *.docx *.doc *.rtf"}, {"Todos los ficheros", "*"}});
   if (chosen) document_->setText(ui::toQt(chosen->string()));
 }
 

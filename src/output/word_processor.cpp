@@ -1,6 +1,8 @@
 // The word processor of the letters; see word_processor.h.
 #include "output/word_processor.h"
 
+#include <vector>
+
 #include "output/external_program.h"
 
 namespace canalix::output {
@@ -17,6 +19,50 @@ bool WordProcessor::available() {
   return *installed_;
 }
 
+namespace {
+
+// The arguments that make LibreOffice a private, headless instance with its
+// profile in `workFolder`: it neither joins the user's LibreOffice nor closes it.
+std::vector<std::string> privateInstance(const std::filesystem::path& workFolder) {
+  return {"--headless", "--invisible", "--norestore", "--nolockcheck",
+          "-env:UserInstallation=file://" + (workFolder / "perfil-libreoffice").string()};
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+std::filesystem::path WordProcessor::readable(const std::filesystem::path& templateFile) {
+  const std::string ext = lowerAscii(templateFile.extension().string());
+  if (ext != ".doc" && ext != ".rtf") return templateFile;
+  if (converted_[0] == templateFile) return converted_[1];
+  if (!available()) return {};
+  const std::filesystem::path folder = setup_.workFolder / "plantillas";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::vector<std::string> args = privateInstance(setup_.workFolder);
+  for (const char* a : {"--convert-to", "docx", "--outdir"}) args.push_back(a);
+  args.push_back(folder.string());
+  args.push_back(templateFile.string());
+  const std::filesystem::path docx = folder / (templateFile.stem().string() + ".docx");
+  std::filesystem::remove(docx, ec);
+  const ProgramRun run = runProgram(setup_.program, args, setup_.workFolder, setup_.timeoutSeconds);
+  if (!run.succeeded() || !std::filesystem::is_regular_file(docx, ec)) {
+    std::string said = run.output;
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    ui_.stop("LibreOffice no pudo leer el documento " + templateFile.filename().string() +
+             (said.empty() ? std::string() : ":\r\n" + said));
+    return {};
+  }
+  converted_[0] = templateFile;
+  converted_[1] = docx;
+  return docx;
+}
+
 bool WordProcessor::print(const std::filesystem::path& document) {
   if (!available()) return false;
   if (!setup_.printerInstalled) {
@@ -24,11 +70,7 @@ bool WordProcessor::print(const std::filesystem::path& document) {
     noPrinterSaid_ = true;
     return false;
   }
-  // A profile of its own makes this a separate instance: it neither joins
-  // the user's LibreOffice nor closes it when done.
-  const std::filesystem::path profile = setup_.workFolder / "perfil-libreoffice";
-  std::vector<std::string> args{"--headless", "--invisible", "--norestore", "--nolockcheck",
-                                "-env:UserInstallation=file://" + profile.string()};
+  std::vector<std::string> args = privateInstance(setup_.workFolder);
   if (setup_.printer.empty()) {
     args.push_back("-p");
   } else {
@@ -64,8 +106,10 @@ bool TWord::New() {
 
 bool TWord::OpenDoc(const std::filesystem::path& file) {
   if (!usable_) return false;
+  const std::filesystem::path readable = wp_.readable(file);
+  if (readable.empty()) return false;
   try {
-    doc_ = OfficeDocument::open(file);
+    doc_ = OfficeDocument::open(readable);
   } catch (const DocumentError& e) {
     wp_.ui().stop(e.what());
     return false;

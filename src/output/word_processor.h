@@ -54,6 +54,11 @@ class WordProcessor {
   // Prints `document` once on the printer of the setup. A failure is told
   // with LibreOffice's own words. True when LibreOffice printed it.
   bool print(const std::filesystem::path& document);
+  // The template as our code reads it: an .odt or .docx as it is; a .doc or
+  // .rtf (the formats of older word processors) turned into a .docx in the
+  // work folder by LibreOffice, once a run. Empty, with the reason told to
+  // the user, when it cannot be turned.
+  std::filesystem::path readable(const std::filesystem::path& templateFile);
   // Opens `document` for the user; false when there is no way to.
   bool show(const std::filesystem::path& document);
   // A new file name in the work folder for a letter from `templateFile`.
@@ -66,6 +71,7 @@ class WordProcessor {
   WordProcessorSetup setup_;
   std::optional<bool> installed_;
   bool noPrinterSaid_ = false;
+  std::filesystem::path converted_[2];  // the last template turned, and its .docx
   int letters_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "common/office_files.h"
@@ -175,6 +176,32 @@ TEST_F(MailMergeTest, FailuresAreToldAndAMissingTemplateStopsTheMerge) {
   EXPECT_EQ(port.calls()[0].text,
             "No se pudo imprimir el documento carta-1.odt: LibreOffice terminó con el código 77:\r\n"
             "Error: la impresora no responde");
+}
+
+TEST_F(MailMergeTest, AnOlderWordTemplateIsTurnedIntoADocxOnceARun) {
+  // A stand-in LibreOffice that turns any document into the .docx prepared
+  // here and prints by recording what it was given.
+  writeDocx(dir / "convertido.docx", kDocxLetter);
+  writeBytes("carta.doc", "documento binario de un procesador de textos antiguo");
+  const std::filesystem::path script = dir / "soffice";
+  std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << (dir / "runs.txt").string() << "'\n"
+                        << "prev=''; out=''; conv=0\n"
+                        << "for a in \"$@\"; do [ \"$a\" = --convert-to ] && conv=1; [ \"$prev\" = --outdir ] && "
+                           "out=\"$a\"; prev=\"$a\"; last=\"$a\"; done\n"
+                        << "if [ $conv = 1 ]; then b=$(basename \"$last\" .doc); cp '"
+                        << (dir / "convertido.docx").string() << "' \"$out/$b.docx\"; fi\nexit 0\n";
+  ::chmod(script.c_str(), 0755);
+  output::WordProcessor processor(port, setup(script));
+  EXPECT_EQ(FUSIONWORD(port, *ws, records, dir / "carta.doc", false, processor), 3);
+  EXPECT_TRUE(port.calls().empty()) << port.dump();
+  const std::string runs = bytesOf(dir / "runs.txt");
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 4) << "one conversion, three letters\n" << runs;
+  EXPECT_NE(runs.find("--convert-to docx --outdir " + (dir / "trabajo" / "plantillas").string() + " " +
+                      (dir / "carta.doc").string()),
+            std::string::npos)
+      << runs;
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(paragraphsText(dir / "trabajo" / ("carta-" + std::to_string(i) + ".docx")), expectedLetter(i - 1));
 }
 
 }  // namespace
