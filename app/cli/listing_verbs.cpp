@@ -221,7 +221,8 @@ int mandateVerb(const Args& args) {
       members::IMPRIMIRMANDATO(port, m->d->ws, socios, sepa, today, setup, {});
   if (!made) return 1;
   std::filesystem::copy_file(*made, pdf, std::filesystem::copy_options::overwrite_existing, ec);
-  std::filesystem::remove(*made);
+  std::error_code removed;
+  std::filesystem::remove(*made, removed);
   if (ec) return fail("no se pudo escribir el fichero " + pdf.string());
   std::printf("PDF escrito: %s\n", pdf.string().c_str());
   return 0;

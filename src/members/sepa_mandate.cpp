@@ -105,7 +105,8 @@ std::optional<std::filesystem::path> FUSIONPDF(ui::UiPort& ui, const MandateSetu
   }
   std::filesystem::copy_file(form, work / "entrada.pdf", std::filesystem::copy_options::overwrite_existing, ec);
   if (!ec) std::filesystem::copy_file(xml, work / "datos.xml", std::filesystem::copy_options::overwrite_existing, ec);
-  std::filesystem::remove(xml);
+  std::error_code removed;
+  std::filesystem::remove(xml, removed);
   if (ec) {
     ui.stop("No se pueden preparar los ficheros del mandato en " + work.string() + ": " + ec.message());
     return std::nullopt;

@@ -240,7 +240,6 @@ void preserveSpaces(std::vector<Token>& tokens) {
 }
 
 int replaceInPart(std::string& xml, std::string_view placeholder, std::string_view replacement, bool odf) {
-  // A quick look first: most parts hold no placeholder at all, even split.
   std::vector<Token> tokens = tokenize(xml);
   std::vector<Piece> pieces;
   int count = 0;
@@ -437,36 +436,6 @@ void OfficeDocument::save(const std::filesystem::path& file) const {
     std::filesystem::remove(aside, ec);
     throw DocumentError("No se puede escribir el documento " + file.string());
   }
-}
-
-std::string OfficeDocument::bodyText() const {
-  const bool odf = kind_ == Kind::kOdt;
-  const Part* body = part(odf ? "content.xml" : "word/document.xml");
-  if (!body) return {};
-  std::string out;
-  int depth = 0;
-  bool inText = false;
-  for (const Token& t : tokenize(body->data)) {
-    if (t.markup) {
-      const std::string name = tagName(t.raw);
-      if (isParagraph(name, odf)) {
-        if (isEnd(t.raw)) {
-          depth = std::max(0, depth - 1);
-          out += '\n';
-        } else if (!isEmptyElement(t.raw)) {
-          ++depth;
-        }
-      } else if (odf && name == "text:s" && depth > 0) {
-        const size_t c = t.raw.find("text:c=\"");
-        out += std::string(c == std::string::npos ? 1 : std::stoul(t.raw.substr(c + 8)), ' ');
-      } else if (!odf && name == "w:t") {
-        inText = !isEnd(t.raw) && !isEmptyElement(t.raw);
-      }
-      continue;
-    }
-    if (depth > 0 && (odf || inText)) out += decode(t.raw);
-  }
-  return out;
 }
 
 }  // namespace canalix::output

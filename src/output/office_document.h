@@ -50,9 +50,6 @@ class OfficeDocument {
   // leaves no half-written file. Throws DocumentError.
   void save(const std::filesystem::path& file) const;
 
-  // The text of the body's paragraphs, one line each (tests and checks).
-  std::string bodyText() const;
-
  private:
   struct Part {
     std::string name;
