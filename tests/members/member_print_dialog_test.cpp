@@ -230,6 +230,38 @@ TEST_F(MemberPrintDialogTest, TheReceiptDialogPrintsTheParcelsAnnualSummary) {
   EXPECT_FALSE(config::configurationRecord(*ws).getLogical("PreviCuSo")) << "kept on closing";
 }
 
+TEST_F(MemberPrintDialogTest, TheBrowsersReceiptButtonOpensTheReceiptPrintDialog) {
+  store::WorkArea& p = ws->area("PARCELAS");
+  ASSERT_TRUE(p.DBAPPEND());
+  p.put("Numparcela", std::string("00001"));
+  p.put("NumSocio", std::string("   1"));
+  p.put("Parcela", std::string("La Vega"));
+  p.DBRUNLOCK();
+  p.DBCOMMIT();
+  store::WorkArea& r = ws->area("RECIBOS");
+  ASSERT_TRUE(r.DBAPPEND());
+  r.put("Numparcela", std::string("00001"));
+  r.put("NumSocio", std::string("   1"));
+  r.put("Parcela", std::string("La Vega"));
+  r.put("Ano", std::string("2014"));
+  r.put("NumRecibo", std::string("02"));
+  r.DBRUNLOCK();
+  r.DBCOMMIT();
+  MembersBrowser browser(port, *ws, 2014, "");
+  browser.show();
+  bool seen = false;
+  onModal([&](QDialog& d) {
+    seen = true;
+    EXPECT_EQ(d.objectName(), "IMPRIMIRS");
+    EXPECT_EQ(d.windowTitle(), "00001 - La Vega");
+    EXPECT_EQ(child<QLabel>(d, "receipt")->text(), "Recibo 02/2014");
+    click(d, "exit");
+  });
+  QTest::mouseClick(browser.button(Button::kReceiptPrint), Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(ws->area("RECIBOS").getText("NumRecibo"), "02") << "the receipts list keeps its receipt";
+}
+
 TEST_F(MemberPrintDialogTest, AParcelWhoseReceiptsAreAllPaidEndsWithPagado) {
   store::WorkArea& r = ws->area("RECIBOS");
   ASSERT_TRUE(r.DBAPPEND());
