@@ -128,7 +128,8 @@ int membersListVerb(const Args& args) {
   const std::string usage = "members-list DIRECTORIO --layout N PDF [--members N,N...]";
   const Parsed p = parse(args);
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 2 || p.layout.empty()) return fail("uso: canalix-cli " + usage);
+  if (p.positional.size() != 2 || p.layout.empty() || p.remite || p.oneDocument)
+    return fail("uso: canalix-cli " + usage);
   if (p.layout != "1" && p.layout != "2" && p.layout != "3")
     return fail("el diseño del listado es 1 (votaciones), 2 (columnas elegidas) o 3 (dos líneas)");
   std::error_code ec;
@@ -154,7 +155,7 @@ int labelsVerb(const Args& args) {
   const std::string usage = "labels DIRECTORIO PDF [--members N,N...] [--remite]";
   const Parsed p = parse(args);
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 2 || !p.layout.empty()) return fail("uso: canalix-cli " + usage);
+  if (p.positional.size() != 2 || !p.layout.empty() || p.oneDocument) return fail("uso: canalix-cli " + usage);
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
   std::optional<Chosen> c = openChosen(p.positional[0], p.members, usage);
