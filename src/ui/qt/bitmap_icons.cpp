@@ -76,6 +76,13 @@ constexpr BitmapName kBitmaps[] = {
     {"SELECUNO", "edit-select"},
     {"VERSELE", "view-list-details"},
     {"PENDIENTES", "view-calendar-tasks"},
+    // The print dialogs of members and receipts.
+    {"LISTADO", "view-list-text"},
+    {"SENAS", "mail-message"},
+    {"WORD", "x-office-document"},
+    {"ABRIR", "document-open"},
+    {"FUENTE", "preferences-desktop-font"},
+    {"RESUMEN", "view-statistics"},
 };
 
 using store::sameName;
