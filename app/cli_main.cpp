@@ -41,6 +41,10 @@ constexpr Verb kVerbs[] = {
      canalix::cli::dniVerb},
     {"creditor-id", "creditor-id CODIGO NIF   identificador SEPA del acreedor (35 caracteres)",
      canalix::cli::creditorIdVerb},
+    {"n19", "n19 DIRECTORIO --year AÑO --number NN FICHERO [--pagados]  remesa Norma 19 de los recibos domiciliados del periodo",
+     canalix::cli::n19Verb},
+    {"sepa", "sepa DIRECTORIO --year AÑO --number NN FICHERO [--pagados]  remesa SEPA (C19.14) de los recibos domiciliados",
+     canalix::cli::sepaVerb},
     {"print-map", "print-map DIRECTORIO PDF escribe en el PDF el mapa de opciones de CANALIX",
      canalix::cli::printMapVerb},
 };
