@@ -122,7 +122,7 @@ SepaRemittance sepa() {
   d.bic = "CAIXESBBXXX";
   d.name = "GARCIA LOPEZ DE LA TORRE Y MARTINEZ, JUANITO";
   d.account = "21000418450200051332";
-  d.ibanPrefix = "ES66";
+  d.ibanPrefix = "ES91";
   d.information = "Recibo n\xFAm.: 00123/05/2014";
   s.debits.push_back(d);
   return s;
@@ -141,7 +141,7 @@ TEST(SepaRecords, OneDebitOf4520ByteForByte) {
   EXPECT_EQ(records[2], expected(600, {{1, "0319143003"}, {11, "00123/05/2014-012345678Z"}, {46, "  12ADSEPA012345678Z"},
                                       {81, "RCUR"}, {89, "0000000452020091031CAIXESBBXXX"},
                                       {119, "GARCIA LOPEZ DE LA TORRE Y MARTINEZ, JUANITO"},
-                                      {403, "AES6621000418450200051332"}, {442, "Recibo n\xFAm.: 00123/05/2014"}}));
+                                      {403, "AES9121000418450200051332"}, {442, "Recibo n\xFAm.: 00123/05/2014"}}));
   EXPECT_EQ(records[3], expected(600, {{1, "04ES21000G18412536"}, {38, "20140305"}, {46, "00000000000004520"},
                                       {63, "00000001"}, {71, "0000000003"}}));
   EXPECT_EQ(records[4], expected(600, {{1, "05ES21000G18412536"}, {38, "00000000000004520"}, {55, "00000001"},
