@@ -205,10 +205,26 @@ bool blank(std::string_view s) { return ALLTRIM(s).empty(); }
 
 }  // namespace
 
-std::optional<SepaDebit> sepaDebitOf(store::Workspace& ws, const RemittanceReceipt& r, std::string& missingBic) {
-  members::OwnArea own(ws, members::OwnArea::tableFile(ws, "SOCIOS"), "REMESA$SOCIOS", true);
-  if (own.get()) own.get()->DBSETORDER(own.get()->orderNumber("NUMSOCIO"));
-  const std::optional<MemberSepa> member = memberSepa(own.get(), r.numSocio);
+struct SepaLookup::Areas {
+  explicit Areas(store::Workspace& ws) : socios(ws, members::OwnArea::tableFile(ws, "SOCIOS"), "REMESA$SOCIOS", true) {
+    if (socios.get()) socios.get()->DBSETORDER(socios.get()->orderNumber("NUMSOCIO"));
+  }
+  members::OwnArea socios;
+};
+
+SepaLookup::SepaLookup(store::Workspace& ws) : ws_(ws), areas_(std::make_unique<Areas>(ws)) {}
+SepaLookup::~SepaLookup() = default;
+store::WorkArea* SepaLookup::members() const { return areas_->socios.get(); }
+
+std::string SepaLookup::bic(std::string_view account) {
+  const std::string bank = ALLTRIM(account).substr(0, 4);
+  const auto found = bics_.find(bank);
+  if (found != bics_.end()) return found->second;
+  return bics_[bank] = members::bicOfAccount(ws_, account);
+}
+
+std::optional<SepaDebit> sepaDebitOf(SepaLookup& lookup, const RemittanceReceipt& r, std::string& missingBic) {
+  const std::optional<MemberSepa> member = memberSepa(lookup.members(), r.numSocio);
 
   SepaDebit d;
   d.endToEnd = ALLTRIM(r.numparcela + "/" + r.numRecibo + "/" + r.ano + "-" + r.nif);
@@ -224,7 +240,7 @@ std::optional<SepaDebit> sepaDebitOf(store::Workspace& ws, const RemittanceRecei
   d.bic = members::isNoBic(r.bicBanco) ? std::string() : r.bicBanco;
   if (d.bic.empty() && member && !members::isNoBic(member->bic)) d.bic = member->bic;
   if (d.bic.empty()) {
-    const std::string found = members::bicOfAccount(ws, r.cuenta);
+    const std::string found = lookup.bic(r.cuenta);
     if (!members::isNoBic(found)) d.bic = found;
   }
   if (d.bic.empty()) {
@@ -270,13 +286,14 @@ RemittanceResult NORMA19SEPA(ui::UiPort& ui, store::Workspace& ws, const std::ve
   const std::vector<RemittanceReceipt> receipts = readSelection(ws, records);
   const Inclusion inc = decideInclusion(ui, receipts);
   SepaRemittance s = sepaCreditor(o);
+  SepaLookup lookup(ws);
   Listing listing;
   listing.begin(output::PADR(o.creditorNif, 9) + "-" + output::PADR(o.creditorName, 40));
   for (size_t i = 0; i < receipts.size(); ++i) {
     listing.receipt(receipts[i], inc.debited[i], inc.paid[i]);
     if (!inc.debited[i]) continue;
     std::string missingBic;
-    std::optional<SepaDebit> d = sepaDebitOf(ws, receipts[i], missingBic);
+    std::optional<SepaDebit> d = sepaDebitOf(lookup, receipts[i], missingBic);
     if (!d) {
       ui.alert(missingBic, "¡¡¡ Atención !!!");
       return RemittanceResult::kRefused;

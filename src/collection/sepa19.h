@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,12 +85,33 @@ int defaultAccountChoice(const std::array<std::string, 3>& accounts, int stored,
 // The creditor's part of the remittance from the dialog's values.
 SepaRemittance sepaCreditor(const SepaOptions& o);
 
+// The members and banks a remittance looks up, opened once for all its receipts.
+class SepaLookup {
+ public:
+  explicit SepaLookup(store::Workspace& ws);
+  ~SepaLookup();
+  SepaLookup(const SepaLookup&) = delete;
+  SepaLookup& operator=(const SepaLookup&) = delete;
+
+  store::Workspace& workspace() const { return ws_; }
+  // SOCIOS on its member-number order, in an area of its own; null when closed.
+  store::WorkArea* members() const;
+  // The BIC table's BIC for the account's bank, or members::kBicNotFound.
+  std::string bic(std::string_view account);
+
+ private:
+  store::Workspace& ws_;
+  struct Areas;
+  std::unique_ptr<Areas> areas_;
+  std::map<std::string, std::string> bics_;
+};
+
 // The debit of receipt `r`, its mandate data from the receipt, else from its
 // member in SOCIOS, else the defaults (the member's default reference,
 // "RCUR", 31-10-2009); the BIC from the receipt, the member or the BIC
 // table (a stored "No encuentro" counts as none). Nullopt with `missingBic`
 // set (UTF-8) when no BIC is found.
-std::optional<SepaDebit> sepaDebitOf(store::Workspace& ws, const RemittanceReceipt& r, std::string& missingBic);
+std::optional<SepaDebit> sepaDebitOf(SepaLookup& lookup, const RemittanceReceipt& r, std::string& missingBic);
 
 // NORMA19SEPA after Aceptar; as NORMA19. A debited receipt without a BIC
 // stops the remittance with its message; receipts not debited are not looked up.
