@@ -75,7 +75,7 @@ ReceiptsBrowser::ReceiptsBrowser(ui::UiPort& ui, store::Workspace& ws, int year,
   v->addWidget(tabs_);
 
   std::vector<ui::BrowseColumn> columns = {
-      picture("S", "SELEC", [this](WorkArea& a) { return selection_.contains(a.RECNO()); }),
+      picture("S", "SELECCION", [this](WorkArea& a) { return selection_.contains(a.RECNO()); }),
       text("Núm.", 45, "Numparcela", Qt::AlignLeft | Qt::AlignVCenter, 5),
       text("Rec.", 20, "NumRecibo", Qt::AlignLeft | Qt::AlignVCenter, 2),
       text("Año", 35, "Ano", Qt::AlignLeft | Qt::AlignVCenter, 4),

@@ -15,6 +15,7 @@
 #include "common/dialog_controls.h"
 #include "common/key_typing.h"
 #include "common/screenshot.h"
+#include "store/table_orders.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/edit_field.h"
 
@@ -186,6 +187,26 @@ TEST_F(ReceiptsBrowserTest, Pictures) {
       }
   });
   SALIDAFI(nullptr, a);
+}
+
+// The browser over the demonstration community's receipts of 2013, its
+// last period selected for a remittance.
+TEST(ReceiptsBrowserDemo, Picture) {
+  if (qEnvironmentVariable("CANALIX_SCREENSHOTS").isEmpty()) GTEST_SKIP() << "sin carpeta de imágenes";
+  char tmpl[] = "/tmp/canalix-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path dir = tmpl;
+  ASSERT_EQ(std::system((std::string(CANALIX_CLI) + " demo " + dir.string() + " >/dev/null").c_str()), 0);
+  {
+    store::Workspace ws(dir);
+    store::ABREFI(ws);
+    ui::ScriptedPort port;
+    ReceiptsBrowser b(port, ws, 2013, " Gestión de Comunidad de Regantes");
+    b.button(ReceiptsBrowser::Button::kSelectDebit)->click();
+    b.list()->goToRow(3);
+    canalix::testing::saveScreenshot(b, "recibostodos-demo");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
