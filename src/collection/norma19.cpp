@@ -161,22 +161,7 @@ Norma19Options norma19Defaults(store::Workspace& ws, int year) {
   return o;
 }
 
-std::filesystem::path remittanceDestination(ui::UiPort& ui, size_t selected, std::string_view fileName,
-                                            std::string_view extension, std::string_view folder) {
-  if (selected == 0) {
-    ui.alert(kNoSelection, kAttention2);
-    return {};
-  }
-  if (ALLTRIM(folder).empty()) {
-    ui.alert(kNoFolder, kAttention2);
-    return {};
-  }
-  std::string name = ALLTRIM(fileName);
-  // A name that already ends in the extension (any case) keeps it as it is.
-  const bool hasExtension = name.size() > extension.size() &&
-                            output::UPPER(name.substr(name.size() - extension.size())) == extension;
-  return destinationFolder(folder) / (hasExtension ? name : name + std::string(extension));
-}
+namespace {
 
 bool mayWrite(ui::UiPort& ui, const std::filesystem::path& destination, std::string_view folder, bool ask) {
   std::error_code ec;
@@ -185,14 +170,52 @@ bool mayWrite(ui::UiPort& ui, const std::filesystem::path& destination, std::str
                   "Seleccione una opción", ui::DefaultAnswer::kNo);
 }
 
+}  // namespace
+
+std::filesystem::path checkRemittance(ui::UiPort& ui, size_t selected, std::string_view fileName,
+                                      std::string_view extension, std::string_view folder, std::string_view account,
+                                      std::string_view noAccount, bool askOverwrite, RemittanceResult& refused) {
+  refused = RemittanceResult::kRefused;
+  if (selected == 0) {
+    ui.alert(kNoSelection, kAttention2);
+    return {};
+  }
+  if (ALLTRIM(folder).empty()) {
+    ui.alert(kNoFolder, kAttention2);
+    return {};
+  }
+  if (ALLTRIM(account).empty()) {
+    ui.alert(noAccount, kAttention2);
+    return {};
+  }
+  std::string name = ALLTRIM(fileName);
+  // A name that already ends in the extension (any case) keeps it as it is.
+  const bool hasExtension = name.size() > extension.size() &&
+                            output::UPPER(name.substr(name.size() - extension.size())) == extension;
+  const std::filesystem::path destination =
+      destinationFolder(folder) / (hasExtension ? name : name + std::string(extension));
+  refused = RemittanceResult::kCancelled;
+  if (!mayWrite(ui, destination, folder, askOverwrite)) return {};
+  return destination;
+}
+
 std::string notGeneratedMessage(std::string_view fileName) {
   return "El fichero " + std::string(fileName) + " no ha sido generado. Debe señalar, al menos, un recibo.";
 }
 
-RemittanceResult finishRemittance(ui::UiPort& ui, store::Workspace& ws, const std::filesystem::path& destination,
-                                  std::string_view folder, const std::string& bytes, const std::string& listing,
-                                  bool showListing, const RemittanceRun& run) {
-  const Placed placed = placeRemittance(ws.env(), destination, bytes);
+RemittanceResult writeRemittance(ui::UiPort& ui, store::Workspace& ws, const std::filesystem::path& destination,
+                                 std::string_view folder, int debited, const std::vector<std::string>& records,
+                                 int width, std::string_view terminator, Listing& listing, int64_t total,
+                                 bool showListing, const RemittanceRun& run) {
+  if (debited == 0) {
+    ui.info(notGeneratedMessage(output::utf8FromCp1252(destination.filename().string())), "Información");
+    return RemittanceResult::kNothingDebited;
+  }
+  listing.end(total);
+  WorkTables work("HACIDIS", width);
+  for (const std::string& r : records) work.addRecord(r);
+  for (const std::string& l : listing.lines()) work.addListing(l);
+  const Placed placed = placeRemittance(ws.env(), destination, work.exportRecords() + std::string(terminator));
   if (!placed.ok) {
     ui.tone(400, 200);
     ui.tone(200, 200);
@@ -201,19 +224,16 @@ RemittanceResult finishRemittance(ui::UiPort& ui, store::Workspace& ws, const st
   }
   announce(ui, run.announcer,
            Announcement{destination.filename().string(), output::utf8FromCp1252(ALLTRIM(folder)), showListing,
-                        output::utf8FromCp1252(listing)});
+                        output::utf8FromCp1252(work.exportListing())});
   return RemittanceResult::kWritten;
 }
 
 RemittanceResult NORMA19(ui::UiPort& ui, store::Workspace& ws, const std::vector<uint32_t>& records,
                          const Norma19Options& o, const RemittanceRun& run) {
-  const std::filesystem::path destination = remittanceDestination(ui, records.size(), o.fileName, ".N19", o.folder);
-  if (destination.empty()) return RemittanceResult::kRefused;
-  if (ALLTRIM(o.account).empty()) {
-    ui.alert(kNorma19NoAccount, kAttention2);
-    return RemittanceResult::kRefused;
-  }
-  if (!mayWrite(ui, destination, o.folder, run.askOverwrite)) return RemittanceResult::kCancelled;
+  RemittanceResult refused;
+  const std::filesystem::path destination = checkRemittance(ui, records.size(), o.fileName, ".N19", o.folder, o.account,
+                                                            kNorma19NoAccount, run.askOverwrite, refused);
+  if (destination.empty()) return refused;
 
   store::WorkArea& f = ws.area("FRECU2");
   f.DBGOTO(1);
@@ -230,7 +250,6 @@ RemittanceResult NORMA19(ui::UiPort& ui, store::Workspace& ws, const std::vector
   const std::vector<RemittanceReceipt> receipts = readSelection(ws, records);
   const Inclusion inc = decideInclusion(ui, receipts);
 
-  WorkTables work("HACIDIS", kNorma19Width);
   Listing listing;
   listing.begin(h.name.substr(0, 40));
   std::vector<RemittanceReceipt> debited;
@@ -241,16 +260,8 @@ RemittanceResult NORMA19(ui::UiPort& ui, store::Workspace& ws, const std::vector
     debited.push_back(receipts[i]);
     sum += receipts[i].cents;
   }
-  const std::string name = destination.filename().string();
-  if (debited.empty()) {
-    ui.info(notGeneratedMessage(output::utf8FromCp1252(name)), "Información");
-    return RemittanceResult::kNothingDebited;
-  }
-  listing.end(sum);
-  for (const std::string& r : norma19Records(h, debited)) work.addRecord(r);
-  for (const std::string& l : listing.lines()) work.addListing(l);
-  const std::string records162 = work.exportRecords();
-  return finishRemittance(ui, ws, destination, o.folder, records162 + '\x1A', work.exportListing(), o.showListing, run);
+  return writeRemittance(ui, ws, destination, o.folder, int(debited.size()), norma19Records(h, debited), kNorma19Width,
+                         "\x1A", listing, sum, o.showListing, run);
 }
 
 }  // namespace canalix::collection

@@ -59,7 +59,7 @@ enum class RemittanceResult { kRefused, kCancelled, kNothingDebited, kNotWritten
 
 // How the operation asks and answers beyond the UI port.
 struct RemittanceRun {
-  Announcer announcer;        // VERFICHERO with the listing; empty: a message
+  Announcer announcer = {};   // VERFICHERO with the listing; empty: a message
   bool askOverwrite = true;   // false: an existing file is replaced without asking
   store::Sleeper sleep = {};  // the configuration lock's retries
 };
@@ -70,16 +70,21 @@ struct RemittanceRun {
 RemittanceResult NORMA19(ui::UiPort& ui, store::Workspace& ws, const std::vector<uint32_t>& records,
                          const Norma19Options& options, const RemittanceRun& run = {});
 
-// The checks of the name, the folder and the selection shared by both
-// remittances: the destination path, or empty after the message.
-std::filesystem::path remittanceDestination(ui::UiPort& ui, size_t selected, std::string_view fileName,
-                                            std::string_view extension, std::string_view folder);
-// The overwrite question when `destination` exists; false when answered No.
-bool mayWrite(ui::UiPort& ui, const std::filesystem::path& destination, std::string_view folder, bool ask);
-// Places `bytes` and announces the file, or says why it could not be written.
-RemittanceResult finishRemittance(ui::UiPort& ui, store::Workspace& ws, const std::filesystem::path& destination,
-                                  std::string_view folder, const std::string& bytes, const std::string& listing,
-                                  bool showListing, const RemittanceRun& run);
+// The checks shared by both remittances, in order: a selection, a folder, a
+// credit account (`noAccount` otherwise), and the overwrite question. The
+// destination path, or empty after the message or the user's No (`refused`
+// says which).
+std::filesystem::path checkRemittance(ui::UiPort& ui, size_t selected, std::string_view fileName,
+                                      std::string_view extension, std::string_view folder, std::string_view account,
+                                      std::string_view noAccount, bool askOverwrite, RemittanceResult& refused);
+// The end shared by both: with no debited receipt the not-generated message;
+// otherwise the records and the listing through the work tables, the file
+// (the records, then `terminator`) placed at the destination and announced,
+// or the reason it could not be written.
+RemittanceResult writeRemittance(ui::UiPort& ui, store::Workspace& ws, const std::filesystem::path& destination,
+                                 std::string_view folder, int debited, const std::vector<std::string>& records,
+                                 int width, std::string_view terminator, Listing& listing, int64_t total,
+                                 bool showListing, const RemittanceRun& run);
 // The message when no receipt was debited (UTF-8).
 std::string notGeneratedMessage(std::string_view fileName);
 

@@ -258,14 +258,11 @@ std::optional<SepaDebit> sepaDebitOf(SepaLookup& lookup, const RemittanceReceipt
 
 RemittanceResult NORMA19SEPA(ui::UiPort& ui, store::Workspace& ws, const std::vector<uint32_t>& records,
                              const SepaOptions& o, const RemittanceRun& run) {
-  const std::filesystem::path destination = remittanceDestination(ui, records.size(), o.fileName, ".Q19", o.folder);
-  if (destination.empty()) return RemittanceResult::kRefused;
   const size_t chosen = size_t(std::clamp(o.chosen, 1, 3) - 1);
-  if (blank(o.accounts[chosen])) {
-    ui.alert(kSepaNoAccount, kAttention2);
-    return RemittanceResult::kRefused;
-  }
-  if (!mayWrite(ui, destination, o.folder, run.askOverwrite)) return RemittanceResult::kCancelled;
+  RemittanceResult refused;
+  const std::filesystem::path destination = checkRemittance(ui, records.size(), o.fileName, ".Q19", o.folder,
+                                                            o.accounts[chosen], kSepaNoAccount, run.askOverwrite, refused);
+  if (destination.empty()) return refused;
 
   store::WorkArea& f = ws.area("FRECU2");
   f.DBGOTO(1);
@@ -300,16 +297,8 @@ RemittanceResult NORMA19SEPA(ui::UiPort& ui, store::Workspace& ws, const std::ve
     }
     s.debits.push_back(std::move(*d));
   }
-  const std::string name = destination.filename().string();
-  if (s.debits.empty()) {
-    ui.info(notGeneratedMessage(output::utf8FromCp1252(name)), "Información");
-    return RemittanceResult::kNothingDebited;
-  }
-  listing.end(s.total());
-  WorkTables work("HACIDIS", kSepaWidth);
-  for (const std::string& r : sepaFlatRecords(s)) work.addRecord(r);
-  for (const std::string& l : listing.lines()) work.addListing(l);
-  return finishRemittance(ui, ws, destination, o.folder, work.exportRecords(), work.exportListing(), o.showListing, run);
+  return writeRemittance(ui, ws, destination, o.folder, int(s.debits.size()), sepaFlatRecords(s), kSepaWidth, "",
+                         listing, s.total(), o.showListing, run);
 }
 
 }  // namespace canalix::collection
