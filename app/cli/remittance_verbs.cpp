@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cli_verbs.h"
+#include "print_verbs.h"
 #include "collection/norma19.h"
 #include "collection/sepa19.h"
 #include "output/date_format.h"
@@ -23,6 +24,7 @@ struct PeriodArgs {
   std::string number;
   std::filesystem::path out;
   bool includePaid = false;
+  std::filesystem::path listingPdf;  // --listado PDF
 };
 
 std::optional<PeriodArgs> parsePeriod(const Args& args, std::string_view verb) {
@@ -35,6 +37,9 @@ std::optional<PeriodArgs> parsePeriod(const Args& args, std::string_view verb) {
         p.year = 0;
     } else if (args[i] == "--number" && i + 1 < args.size()) {
       p.number = args[++i];
+    } else if (args[i] == "--listado" && i + 1 < args.size()) {
+      std::error_code ec;
+      p.listingPdf = std::filesystem::absolute(args[++i], ec);
     } else if (args[i] == "--pagados") {
       p.includePaid = true;
     } else {
@@ -46,7 +51,7 @@ std::optional<PeriodArgs> parsePeriod(const Args& args, std::string_view verb) {
                         std::from_chars(p.number.data(), p.number.data() + p.number.size(), n).ec == std::errc() &&
                         n >= 1 && n <= 12;
   if (rest.size() != 2 || p.year == 0 || !numberOk) {
-    fail("uso: canalix-cli " + std::string(verb) + " DIRECTORIO --year AÑO --number NN FICHERO [--pagados]");
+    fail("uso: canalix-cli " + std::string(verb) + " DIRECTORIO --year AÑO --number NN FICHERO [--pagados] [--listado PDF]");
     return std::nullopt;
   }
   p.number = (n < 10 ? "0" : "") + std::to_string(n);
@@ -72,8 +77,19 @@ int remittanceVerb(const Args& args, std::string_view verb, Options (*defaults)(
   o.fileName = p->out.filename().string();
   o.folder = p->out.parent_path().string();
   TerminalPort port(p->includePaid ? TerminalPort::Questions::kYes : TerminalPort::Questions::kDefault);
-  const collection::RemittanceResult result = run(port, d->ws, records, o, collection::RemittanceRun{.askOverwrite = false});
-  return result == collection::RemittanceResult::kWritten ? 0 : 1;
+  collection::RemittanceRun how{.askOverwrite = false};
+  int listed = 0;
+  if (!p->listingPdf.empty()) {
+    // The announcement carries the listing; the message is given as well.
+    how.announcer = [&](const collection::Announcement& a) {
+      port.info(collection::generatedMessage(a), "Información");
+      listed = printToPdf("Remesa " + a.fileName,
+                          [&](output::PageCanvas& job) { collection::LISTADOREMESA(job, port, a); }, p->listingPdf);
+    };
+    o.showListing = true;
+  }
+  const collection::RemittanceResult result = run(port, d->ws, records, o, how);
+  return result == collection::RemittanceResult::kWritten ? listed : 1;
 }
 
 }  // namespace

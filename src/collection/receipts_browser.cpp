@@ -379,7 +379,7 @@ void ReceiptsBrowser::done(int result) {
 
 void RECIBOSTODOS(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, int year, const std::string& title) {
   ReceiptsBrowser browser(ui, ws, year, title, parent);
-  browser.setAnnouncer([&browser](const Announcement& a) { SALIDAFI(&browser, a); });
+  browser.setAnnouncer([&browser, &ui](const Announcement& a) { SALIDAFI(&browser, ui, a); });
   browser.exec();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "output/cp1252.h"
+#include "output/report.h"
 #include "output/date_format.h"
 #include "output/number_format.h"
 #include "output/text_format.h"
@@ -289,6 +290,37 @@ int fillDemoBics(store::Workspace& ws) {
     ++added;
   }
   return added;
+}
+
+}  // namespace canalix::collection
+
+namespace canalix::collection {
+
+void LISTADOREMESA(output::PageCanvas& job, ui::UiPort& ui, const Announcement& a) {
+  WorkTables table("REMLIS", 1);
+  const std::string listing = output::cp1252FromUtf8(a.listing);
+  for (size_t at = 0; at < listing.size();) {
+    size_t end = listing.find("\r\n", at);
+    if (end == std::string::npos) end = listing.size();
+    table.addListing(listing.substr(at, end - at));
+    at = end + 2;
+  }
+  output::ReportHeading heading;
+  heading.titleLines = {output::text("Listado de la remesa " + a.fileName),
+                        output::text("Carpeta: " + a.folder + "   Fecha: " + output::DTOC(output::DATE()))};
+  heading.fonts = {output::PrintFont{"Liberation Mono", 9}, output::PrintFont{"Arial", 12, true}};
+  heading.documentName = "Remesa " + a.fileName;
+  const std::unique_ptr<output::TReport> report = output::RPTBEGIN(job, ui, heading);
+  store::WorkArea& area = table.listingArea();
+  output::TRColumn column;
+  column.data = {output::field(area, "Datos")};
+  column.size = kListingWidth;
+  column.alignment = "LEFT";
+  output::RPTADDCOLUMN(*report, std::move(column));
+  output::RPTEND(*report);
+  report->pageTotals = false;
+  area.DBGOTOP();
+  report->Activate(area);
 }
 
 }  // namespace canalix::collection

@@ -123,6 +123,8 @@ class WorkTables {
   std::string exportRecords();
   std::string exportListing();
   int records() const { return records_; }
+  // The listing table, for a report run over it.
+  store::WorkArea& listingArea() { return ws_->area(listingAlias_); }
 
  private:
   std::string exportTable(const std::string& alias);
@@ -179,5 +181,17 @@ std::vector<uint32_t> periodDebitReceipts(store::Workspace& ws, int year, std::s
 // Adds to the BIC table the banks of the demonstration community that it
 // does not hold yet. The number added.
 int fillDemoBics(store::Workspace& ws);
+
+}  // namespace canalix::collection
+
+namespace canalix::output {
+class PageCanvas;
+}
+
+namespace canalix::collection {
+
+// The listing of a remittance as a printed report: its lines in a fixed-width
+// font under the title "Listado de la remesa " + file name and the folder.
+void LISTADOREMESA(output::PageCanvas& job, ui::UiPort& ui, const Announcement& a);
 
 }  // namespace canalix::collection

@@ -15,6 +15,7 @@
 
 #include "members/bank_codes.h"
 #include "output/cp1252.h"
+#include "output/print_job_qt.h"
 #include "output/number_format.h"
 #include "output/text_format.h"
 #include "ui/qt/bitmap_icons.h"
@@ -272,7 +273,7 @@ SummaryDialog::SummaryDialog(const Summary& s, QWidget* parent) : QDialog(parent
 
 // --- SALIDAFI ----------------------------------------------------------------------------
 
-void SALIDAFI(QWidget* parent, const Announcement& a) {
+void SALIDAFI(QWidget* parent, ui::UiPort& ui, const Announcement& a) {
   QDialog d(parent);
   d.setWindowTitle(ui::toQt("Contenido del fichero  " + a.fileName));
   auto* v = new QVBoxLayout(&d);
@@ -294,9 +295,14 @@ void SALIDAFI(QWidget* parent, const Announcement& a) {
   box->setMinimumSize(QFontMetrics(mono).horizontalAdvance(QString(92, 'x')) + 30, 320);
   box->moveCursor(QTextCursor::End);
   v->addWidget(box, 1);
+  auto* print = ui::dialogButton("PRINT", "    Imprimir", " Imprimir el listado de la remesa ", "imprimir", &d);
+  QObject::connect(print, &QPushButton::clicked, &d, [&ui, &a] {
+    output::previewJob(ui, "Remesa " + a.fileName, [&ui, &a](output::PageCanvas& job) { LISTADOREMESA(job, ui, a); },
+                       true);
+  });
   auto* exit = ui::dialogButton("SALIDA", "    Salir", "Salir", "salir", &d);
   QObject::connect(exit, &QPushButton::clicked, &d, &QDialog::accept);
-  v->addLayout(ui::buttonRow({exit}));
+  v->addLayout(ui::buttonRow({print, exit}));
   d.exec();
 }
 

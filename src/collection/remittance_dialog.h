@@ -71,8 +71,9 @@ class SummaryDialog : public QDialog {
   explicit SummaryDialog(const Summary& s, QWidget* parent = nullptr);
 };
 
-// VERFICHERO with the listing: the dialog SALIDAFI.
-void SALIDAFI(QWidget* parent, const Announcement& a);
+// VERFICHERO with the listing: the dialog SALIDAFI; its "Imprimir" previews
+// the listing as a report.
+void SALIDAFI(QWidget* parent, ui::UiPort& ui, const Announcement& a);
 
 // The folder chooser of both dialogs: its answer, an empty one included.
 std::string chooseRemittanceFolder(ui::UiPort& ui, const std::string& start);

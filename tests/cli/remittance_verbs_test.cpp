@@ -83,8 +83,14 @@ TEST_F(RemittanceVerbs, SepaOfTheLastPeriodTotalsItsDirectDebitReceipts) {
 
 TEST_F(RemittanceVerbs, Norma19OfTheLastPeriodAndTheVerbsRefusals) {
   const std::string out = (dir / "remesa.n19").string();
-  auto r = run(cli("n19 " + (dir / "datos").string() + " --year 2013 --number 2 " + out + " --pagados"));
+  const std::string pdf = (dir / "listado.pdf").string();
+  auto r = run(cli("n19 " + (dir / "datos").string() + " --year 2013 --number 2 " + out + " --pagados --listado " + pdf));
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The listing printed through the report engine, read back by pdftotext.
+  const std::string listing = run("pdftotext -layout " + pdf + " -").out;
+  EXPECT_NE(listing.find("Listado de la remesa remesa.n19"), std::string::npos) << listing.substr(0, 400);
+  EXPECT_NE(listing.find("Importe total :"), std::string::npos);
+  EXPECT_EQ(listing.find("No incluido - Recibo ya pagado"), std::string::npos);
   const std::string file = readFile(out);
   ASSERT_EQ(file.size() % 164, 1u);
   const size_t records = file.size() / 164;

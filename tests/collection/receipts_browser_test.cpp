@@ -186,7 +186,7 @@ TEST_F(ReceiptsBrowserTest, Pictures) {
         w->close();
       }
   });
-  SALIDAFI(nullptr, a);
+  SALIDAFI(nullptr, port, a);
 }
 
 // The browser over the demonstration community's receipts of 2013, its
