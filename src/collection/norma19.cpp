@@ -137,9 +137,7 @@ std::vector<std::string> norma19Records(const Norma19Header& h, const std::vecto
 }
 
 std::string norma19File(const std::vector<std::string>& records) {
-  std::string bytes;
-  for (const std::string& r : records) bytes += r + "\r\n";
-  return bytes + '\x1A';
+  return recordLines(records) + '\x1A';
 }
 
 Norma19Options norma19Defaults(store::Workspace& ws, int year) {

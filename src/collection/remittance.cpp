@@ -56,6 +56,12 @@ std::vector<RemittanceReceipt> readSelection(store::Workspace& ws, const std::ve
   return out;
 }
 
+std::string recordLines(const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const std::string& r : records) bytes += r + "\r\n";
+  return bytes;
+}
+
 bool isDebited(const RemittanceReceipt& r) { return r.pago == 2 && !ALLTRIM(r.cuenta).empty(); }
 
 int64_t toCents(double amount) { return int64_t(std::llround(amount * 100.0)); }
@@ -167,9 +173,9 @@ void WorkTables::addListing(std::string_view line) {
 
 std::string WorkTables::exportTable(const std::string& alias) {
   store::WorkArea& a = ws_->area(alias);
-  std::string out;
-  for (a.DBGOTOP(); !a.Eof(); a.DBSKIP()) out += a.getText("Datos") + "\r\n";
-  return out;
+  std::vector<std::string> rows;
+  for (a.DBGOTOP(); !a.Eof(); a.DBSKIP()) rows.push_back(a.getText("Datos"));
+  return recordLines(rows);
 }
 
 std::string WorkTables::exportRecords() { return exportTable(recordsAlias_); }

@@ -51,6 +51,9 @@ std::string layRecord(int length, const FieldLayout<Context> (&layout)[N], const
   return record;
 }
 
+// Records as the files hold them: each followed by CR LF.
+std::string recordLines(const std::vector<std::string>& records);
+
 // One receipt as a remittance reads it.
 struct RemittanceReceipt {
   uint32_t recno = 0;

@@ -125,16 +125,14 @@ std::vector<std::string> sepaFlatRecords(const SepaRemittance& s) {
     row.d = &d;
     out.push_back(layRecord(kSepaWidth, kDebit, row));
   }
-  for (const auto* layout : {&kDateTotal}) out.push_back(layRecord(kSepaWidth, *layout, row));
+  out.push_back(layRecord(kSepaWidth, kDateTotal, row));
   out.push_back(layRecord(kSepaWidth, kCreditorTotal, row));
   out.push_back(layRecord(kSepaWidth, kGeneralTotal, row));
   return out;
 }
 
 std::string sepaFlatFile(const std::vector<std::string>& records) {
-  std::string bytes;
-  for (const std::string& r : records) bytes += r + "\r\n";
-  return bytes;
+  return recordLines(records);
 }
 
 int defaultAccountChoice(const std::array<std::string, 3>& accounts, int stored, std::string_view bankCode) {
