@@ -43,6 +43,9 @@ constexpr Verb kVerbs[] = {
      canalix::cli::creditorIdVerb},
     {"print-map", "print-map DIRECTORIO PDF escribe en el PDF el mapa de opciones de CANALIX",
      canalix::cli::printMapVerb},
+    {"print-receipts",
+     "print-receipts DIRECTORIO --year AÑO --number NN PDF  escribe en el PDF los recibos NN/AÑO",
+     canalix::cli::printReceiptsVerb},
 };
 
 int usage() {
