@@ -478,9 +478,14 @@ bool detailPrintout(ui::UiPort& ui, store::Workspace& ws, output::PageCanvas& jo
     const std::optional<std::string> name = groupName(*w, code);
     return name ? "Grupo " + utf8(code) + "-" + utf8(*name) : std::string("Grupo inexistente");
   };
-  group.footer = [g] { return std::string(93, ' ') + "Total Grupo " + utf8(g->getText("Codigo")) + "...................."; };
   group.font = 2;
-  RPTADDGROUP(*r, std::move(group));
+  TRGroup& added = RPTADDGROUP(*r, std::move(group));
+  // The footer is drawn once the next group's first record is read: the code
+  // is the one of the group being closed.
+  TRGroup* closing = &added;
+  added.footer = [closing] {
+    return std::string(93, ' ') + "Total Grupo " + utf8(closing->cValue) + "....................";
+  };
   RPTEND(*r);
 
   const DateRange range = rangeOf(report);
