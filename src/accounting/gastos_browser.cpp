@@ -38,7 +38,7 @@ std::vector<ui::BrowseColumn> ledgerColumns() {
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
   const auto left = Qt::AlignLeft | Qt::AlignVCenter;
   return {
-      {QStringLiteral("Fecha"), 65, right, [](store::WorkArea& g) { return cell(output::DTOC(g.getDate("Fecha"))); }},
+      {QStringLiteral("Fecha"), 90, right, [](store::WorkArea& g) { return cell(output::DTOC(g.getDate("Fecha"))); }},
       {QStringLiteral("Cód."), 30, right, [](store::WorkArea& g) { return cell(g.getText("Codigo")); }},
       {QStringLiteral("Concepto"), 180, left, [](store::WorkArea& g) { return cell(g.getText("Concepto")); }},
       {QStringLiteral("Precio"), 75, right, [](store::WorkArea& g) { return number(g, "Precio", 11, 4); }},

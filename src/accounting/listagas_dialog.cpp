@@ -84,13 +84,10 @@ ListaGasDialog::ListaGasDialog(ui::UiPort& ui, store::Workspace& ws, const std::
 
   summary_ = radio("&Resumen por grupos", "summaryRadio", this);
   detail_ = radio("&Desglose por grupos", "detailRadio", this);
-  summary_->setChecked(true);
   expenses_ = radio("&Gastos", "expensesRadio", this);
   income_ = radio("&Ingresos", "incomeRadio", this);
-  expenses_->setChecked(true);
   wholeYear_ = radio("Todo el &año", "wholeYearRadio", this);
   range_ = radio("&Entre fechas", "rangeRadio", this);
-  wholeYear_->setChecked(true);
   from_ = new ui::EditField(this);
   from_->setObjectName(QStringLiteral("fromField"));
   from_->bindDate(range.from);
@@ -129,6 +126,12 @@ ListaGasDialog::ListaGasDialog(ui::UiPort& ui, store::Workspace& ws, const std::
   right->addWidget(group("Opciones", {twoLines_, cellRules_, preview_}, this));
   choices->addLayout(left);
   choices->addLayout(right);
+
+  // Checked once each pair has its own group: before, all the radios were
+  // siblings and one choice would clear the others.
+  summary_->setChecked(true);
+  expenses_->setChecked(true);
+  wholeYear_->setChecked(true);
 
   auto* printButton = ui::dialogButton("PRINT", "Imprimir", "Imprimir listado", "printButton", this);
   auto* cancel = ui::dialogButton("CANCELAR", "Cancelar", "Cancelar impresión", "cancelButton", this);
