@@ -35,6 +35,12 @@ int backupVerb(const Args& args);
 // reason when refused or failed, and when a question is answered no.
 int restoreVerb(const Args& args);
 
+// n19 DIR --year Y --number NN OUT [--pagados]: the Norma 19 remittance of
+// the direct-debit receipts of period NN of year Y, written to OUT.
+int n19Verb(const Args& args);
+// sepa DIR --year Y --number NN OUT [--pagados]: the same as a SEPA file.
+int sepaVerb(const Args& args);
+
 // The data directory of a verb taking DIRECTORIO alone; null after printing
 // the usage or the error when `args` is not one existing directory.
 std::optional<std::filesystem::path> dataDirectoryArg(const Args& args, const std::string& usage);

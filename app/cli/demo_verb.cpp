@@ -8,6 +8,7 @@
 
 #include "billing/demo_receipts.h"
 #include "cli_verbs.h"
+#include "collection/remittance.h"
 #include "members/demo_community.h"
 #include "store/table_orders.h"
 #include "ui/scripted_port.h"
@@ -32,6 +33,7 @@ int demoVerb(const Args& args) {
   for (int i = 0; i < 8; ++i) port.answer(true);
   const auto start = std::chrono::steady_clock::now();
   const members::DemoSummary summary = members::fillDemoCommunity(port, ws);
+  collection::fillDemoBics(ws);
   // The two periods of the year before the working year, already collected
   // for the most part, so that the receipts screens have a history to show.
   const billing::DemoReceipts receipts = billing::makeDemoReceipts(port, ws, kDemoReceiptsYear);

@@ -71,14 +71,19 @@ QString lampStyle(bool lit) {
              : "background: #c8c8c8; border-radius: 7px; border: 1px solid #909090;";
 }
 
+}  // namespace
+
+// --- Columns shared with the other browsers -----------------------------------------
+
+namespace browse {
+
 // A text cell: the field with one blank before and after.
-BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align = kLeft,
-                  int chars = 0) {
+BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align, int chars) {
   return {ui::toQt(title), fitted(width, title, chars), align,
           [f = std::string(field)](WorkArea& a) { return " " + output::RTRIM(a.getText(f)) + " "; }};
 }
 BrowseColumn number(const char* title, int width, const char* field, int digits, int decimals,
-                    Qt::Alignment align = kRight) {
+                    Qt::Alignment align) {
   return {ui::toQt(title), fitted(width, title, digits), align,
           [f = std::string(field), digits, decimals](WorkArea& a) {
             return " " + output::STR(a.getNumber(f), digits, decimals) + " ";
@@ -101,6 +106,18 @@ BrowseColumn payment(const char* title) {
       [](WorkArea& a) { return a.getNumber("Pago") == 3 ? std::string("M") : std::string(); },
       [icon = ui::bitmapIcon("BANCO")](WorkArea& a) { return a.getNumber("Pago") == 2 ? icon : QIcon(); }};
 }
+
+ui::RowColours receiptColours(WorkArea& a) {
+  if (a.getDate("FPago").empty()) return {QColor(250, 150, 120), std::nullopt};
+  if (a.getLogical("LRecargo")) return {QColor(255, 150, 50), std::nullopt};
+  return {QColor(255, 255, 255), std::nullopt};
+}
+
+}  // namespace browse
+
+namespace {
+
+using namespace browse;
 
 std::vector<BrowseColumn> receiptColumns() {
   return {
@@ -141,12 +158,6 @@ std::vector<BrowseColumn> parcelColumns() {
   c.push_back(text("Observ. Anterior", 100, "AntObserva"));
   c.push_back(number(" Consumo", 50, "Consumo", 5, 0, kLeft));
   return c;
-}
-
-ui::RowColours receiptColours(WorkArea& a) {
-  if (a.getDate("FPago").empty()) return {QColor(250, 150, 120), std::nullopt};
-  if (a.getLogical("LRecargo")) return {QColor(255, 150, 50), std::nullopt};
-  return {QColor(255, 255, 255), std::nullopt};
 }
 
 QFont boldFont(QFont font, double scale) {

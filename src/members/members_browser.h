@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "members/members_browse.h"
+#include "ui/qt/browse_list.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
@@ -152,6 +153,25 @@ class MembersBrowser : public QDialog {
   QCheckBox* inactive_ = nullptr;
   QLabel* inactiveLamp_ = nullptr;
 };
+
+// The column makers of the program's browse lists, shared with the other
+// browsers. Widths are for the dialog font the lists were laid out in; they
+// grow with the desktop's font and never cut a title or a value of `chars`.
+namespace browse {
+// A text field with one blank before and after.
+ui::BrowseColumn text(const char* title, int width, const char* field,
+                      Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, int chars = 0);
+// A number field written with `digits` and `decimals`, a blank either side.
+ui::BrowseColumn number(const char* title, int width, const char* field, int digits, int decimals,
+                        Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
+ui::BrowseColumn date(const char* title, int width, const char* field);
+// A column of pictures: `show` says whether the record has one.
+ui::BrowseColumn picture(const char* title, std::string_view bitmap, std::function<bool(store::WorkArea&)> show);
+// The payment method: the bank's picture for a direct debit, "M" for cash.
+ui::BrowseColumn payment(const char* title);
+// A receipt's row by its payment state: unpaid, paid owing the surcharge, paid.
+ui::RowColours receiptColours(store::WorkArea& a);
+}  // namespace browse
 
 // VERSELEFI: the selection `entries` (table text) of `tableName` ("SOCIOS",
 // "PARCELAS" or "RECIBOS") as a list with its count in the title, until Aceptar.

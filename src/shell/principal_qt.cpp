@@ -15,6 +15,7 @@
 #include "config/copias_a_dialog.h"
 #include "config/copias_zip_dialog.h"
 #include "config/frecu_dialog.h"
+#include "collection/receipts_browser.h"
 #include "members/members_browser.h"
 #include "output/print_job_qt.h"
 #include "shell/access_dialog.h"
@@ -80,6 +81,9 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
       {Command::kCopiasAuto, [&ui, &ws](QWidget* window) { config::COPIASA(window, ui, ws); }},
       {Command::kContabilidad,
        [&session, &ui, &ws](QWidget* window) { accounting::CREAGASTOS(window, ui, ws, session.workingYear); }},
+      {Command::kRecibos, [&session, &ui, &ws](QWidget* window) {
+         collection::RECIBOSTODOS(window, ui, ws, session.workingYear, session.communityTitle);
+       }},
       {Command::kSocios, [&session, &ui, &ws](QWidget* window) {
          members::BROWSOCIOS(window, ui, ws, session.workingYear, session.communityTitle);
        }}};

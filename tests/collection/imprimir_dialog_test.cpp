@@ -10,14 +10,22 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
+#include "collection/receipts_browser.h"
+#include "collection_fixture.h"
 #include "common/data_dir.h"
+#include "output/text_format.h"
+#include "common/dialog_controls.h"
+#include "ui/qt/browse_list.h"
 #include "common/screenshot.h"
 #include "ui/scripted_port.h"
 
 namespace canalix::collection {
 namespace {
 
-class ImprimirDialogTest : public testing::DataDirTest {
+class ImprimirDialogTest : public canalix::testing::DataDirTest {
  protected:
   uint32_t addReceipt(const char* parcel, const char* name) {
     store::WorkArea& r = ws->area("RECIBOS");
@@ -60,7 +68,7 @@ TEST_F(ImprimirDialogTest, ASelectionPrintsInItsOrderUnderOneDocumentName) {
   ASSERT_EQ(keys->count(), 3);
   EXPECT_EQ(keys->item(0)->text(), QStringLiteral("3 - TRES"));
   EXPECT_TRUE(child<QCheckBox>(dialog, "previewReceiptsBox")->isChecked());
-  testing::saveScreenshot(dialog, QStringLiteral("imprimir_dialog"));
+  canalix::testing::saveScreenshot(dialog, QStringLiteral("imprimir_dialog"));
   QTest::mouseClick(child<QPushButton>(dialog, "receiptsButton"), Qt::LeftButton);
   EXPECT_EQ(pages, 3);
   EXPECT_EQ(document, "Varios recibos 02-2014");
@@ -96,6 +104,54 @@ TEST_F(ImprimirDialogTest, TheFourFlagsAreKeptWhenTheDialogCloses) {
     QTest::mouseClick(child<QPushButton>(dialog, "exitButton"), Qt::LeftButton);
   }
   EXPECT_EQ(readPrintFlags(*ws), (PrintFlags{false, true, false, true}));
+}
+
+}  // namespace
+}  // namespace canalix::collection
+
+namespace canalix::collection {
+namespace {
+
+class BrowserPrint : public testing::CollectionDir {
+ protected:
+  void SetUp() override {
+    CollectionDir::SetUp();
+    addReceipt({"00002", "   2", "DOS", 1, "", 30.00, {}, {}, "02"});
+    addReceipt({"00003", "   3", "TRES", 3, "", 40.00, {}, {}, "02"});
+  }
+};
+
+// The browser's "Imprimir" hands its selection to the print dialog; a
+// selection of one receipt is emptied afterwards, a larger one kept.
+TEST_F(BrowserPrint, TheBrowsersSelectionReachesThePrintDialog) {
+  ReceiptsBrowser b(port, *ws, 2014, " Gestión de Comunidad de Regantes");
+  canalix::testing::showActive(b);
+  std::vector<std::vector<SelectedReceipt>> seen;
+  const auto closeWhenOpen = [&seen] {
+    QTimer::singleShot(0, [&seen] {
+      auto* dialog = qobject_cast<ImprimirDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      seen.push_back(dialog->selection());
+      dialog->reject();
+    });
+  };
+  b.list()->setFocus();
+  QTest::keyClick(b.list(), Qt::Key_Space);
+  ASSERT_EQ(b.selection().size(), 1u);
+  closeWhenOpen();
+  b.button(ReceiptsBrowser::Button::kPrint)->click();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen[0].size(), 1u);
+  EXPECT_EQ(seen[0][0].key, "02-00002-" + output::PADR("El Pago", 40));
+  EXPECT_TRUE(b.selection().empty());
+
+  b.button(ReceiptsBrowser::Button::kSelectAll)->click();
+  ASSERT_EQ(b.selection().size(), 2u);
+  closeWhenOpen();
+  b.button(ReceiptsBrowser::Button::kPrint)->click();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].size(), 2u);
+  EXPECT_EQ(b.selection().size(), 2u);
 }
 
 }  // namespace

@@ -76,6 +76,16 @@ constexpr BitmapName kBitmaps[] = {
     {"SELECUNO", "edit-select"},
     {"VERSELE", "view-list-details"},
     {"PENDIENTES", "view-calendar-tasks"},
+    // Receipts browser and remittances.
+    {"LEVELT", "edit-select-all"},
+    {"LEVELC", "view-bank"},
+    {"LEVELM", "view-calendar-tasks"},
+    {"LEVELR", "edit-select"},
+    {"RESU1", "view-statistics"},
+    {"RB19", "document-export"},
+    {"RBSEPA", "document-send"},
+    {"PAGOS", "document-import"},
+    {"CARPETA", "folder-open"},
 };
 
 using store::sameName;
