@@ -102,16 +102,18 @@ QImage paidStamp(QSize size) {
   const QColor red(200, 30, 40);
   const double w = stamp.width();
   const double h = stamp.height();
-  p.translate(w / 2, h / 2);
-  p.rotate(-12);
-  const QRectF outer(-w * 0.42, -h * 0.24, w * 0.84, h * 0.48);
+  // In the upper part of the picture, so that a date printed across its
+  // lower part stays readable.
+  p.translate(w / 2, h * 0.32);
+  p.rotate(-8);
+  const QRectF outer(-w * 0.42, -h * 0.19, w * 0.84, h * 0.38);
   p.setPen(QPen(red, std::max(2.0, h * 0.025)));
   p.drawRoundedRect(outer, h * 0.05, h * 0.05);
   p.setPen(QPen(red, std::max(1.0, h * 0.012)));
   p.drawRoundedRect(outer.adjusted(h * 0.035, h * 0.035, -h * 0.035, -h * 0.035), h * 0.03, h * 0.03);
   QFont font(QStringLiteral("Liberation Sans"));
   font.setBold(true);
-  font.setPixelSize(std::max(4, int(h * 0.24)));
+  font.setPixelSize(std::max(4, int(h * 0.2)));
   font.setLetterSpacing(QFont::PercentageSpacing, 110);
   p.setFont(font);
   p.drawText(outer, Qt::AlignCenter, QStringLiteral("PAGADO"));
