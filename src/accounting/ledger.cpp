@@ -22,6 +22,10 @@ constexpr int kLowToneHz = 80;
 constexpr int kLowToneMs = 300;
 constexpr std::string_view kSummaryAttention = " ¡¡¡ Atención !!!";
 constexpr int kGroupLinesPerPage = 48;
+// The remarks column of the detailed listing, in letters: 33 would leave the
+// one-year listing wider than a landscape A4 sheet in our Arial (Liberation
+// Sans) and ask at every print whether to cut it.
+constexpr int kRemarksWidth = 26;
 
 std::string utf8(std::string_view tableText) { return output::utf8FromCp1252(tableText); }
 
@@ -467,7 +471,7 @@ bool detailPrintout(ui::UiPort& ui, store::Workspace& ws, output::PageCanvas& jo
              return CellValue(ALLTRIM(g->getText("Observa1")) + " " + ALLTRIM(g->getText("Observa2")) + " " +
                               ALLTRIM(g->getText("Observa3")));
            }},
-           33, "", false, "LEFT");
+           kRemarksWidth, "", false, "LEFT");
   }
   store::WorkArea* g = &gastos;
   store::Workspace* w = &ws;
