@@ -15,6 +15,9 @@ packages=(cmake g++ make qt6-base-dev libqt6svg6 libgl-dev libgtest-dev zlib1g-d
 # An independent reader of compound index files for the index tests (Perl's XBase::Index).
 packages+=(libdbd-xbase-perl)
 
+# An independent reader of the receipts' bar codes for the receipt-printing tests.
+packages+=(zbar-tools)
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do

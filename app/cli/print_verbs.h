@@ -34,4 +34,8 @@ int printToPdf(const std::string& document,
 // (where the program looks for its pictures) and written to OUT.pdf.
 int printMapVerb(const Args& args);
 
+// print-receipts DIR --year Y --number NN OUT.pdf: the receipt form of every
+// receipt of year Y and period NN of DIR, in parcel order, one page each.
+int printReceiptsVerb(const Args& args);
+
 }  // namespace canalix::cli

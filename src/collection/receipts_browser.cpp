@@ -16,6 +16,7 @@
 #include "accounting/deletion.h"
 #include "billing/receipt_dialog.h"
 #include "billing/receipts_bulk_dialog.h"
+#include "collection/imprimir_dialog.h"
 #include "collection/remittance_dialog.h"
 #include "members/members_browse.h"
 #include "members/members_browser.h"
@@ -205,7 +206,7 @@ QWidget* ReceiptsBrowser::buildButtons() {
   connect(addButton(Button::kDelete, "    Borrar", " Borrar recibo con importe cero ", "BORRAR"),
           &QAbstractButton::clicked, this, &ReceiptsBrowser::deleteReceipt);
   connect(addButton(Button::kPrint, "    Imprimir", " Imprimir", "PRINT"), &QAbstractButton::clicked, this,
-          [this] { ui_.info(kLaterNotice, "Imprimir"); });
+          [this] { printSelection(); });
   connect(addButton(Button::kPayments, "    Procesado de fichero de pagos", nullptr, "PAGOS"),
           &QAbstractButton::clicked, this, [this] { ui_.info(kLaterNotice, "Procesado de fichero de pagos"); });
   for (Button b : {Button::kEdit, Button::kDelete, Button::kPrint, Button::kPayments}) h->addWidget(buttons_[b]);
@@ -381,6 +382,18 @@ void RECIBOSTODOS(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, int yea
   ReceiptsBrowser browser(ui, ws, year, title, parent);
   browser.setAnnouncer([&browser, &ui](const Announcement& a) { SALIDAFI(&browser, ui, a); });
   browser.exec();
+}
+
+void ReceiptsBrowser::printSelection() {
+  std::vector<SelectedReceipt> selection;
+  for (std::size_t i = 0; i < selection_.size(); ++i)
+    selection.push_back({output::utf8FromCp1252(selection_.keys()[i]), selection_.records()[i]});
+  IMPRIMIR(this, ui_, ws_, ui::fromQt(filter_->currentText()), selection);
+  // A selection of one receipt served this print only.
+  if (selection_.size() == 1) selection_.clear();
+  list_->redrawRows();
+  updateSelectionButton();
+  list_->setFocus();
 }
 
 }  // namespace canalix::collection

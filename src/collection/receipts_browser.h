@@ -78,6 +78,8 @@ class ReceiptsBrowser : public QDialog {
   void rowChanged();
   void afterOperation();
   void updateCounter();
+  // IMPRIMIR over the selection, or the current receipt when it is empty.
+  void printSelection();
   void updateSelectionButton();
   bool allOfYear() const;
 

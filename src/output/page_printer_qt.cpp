@@ -92,11 +92,40 @@ std::filesystem::path newPageFile() {
                    std::to_string(++counter) + ".pic");
 }
 
+// The stamp of a paid receipt: "PAGADO" in red capitals inside a double red
+// frame, tilted as a rubber stamp lands, on a transparent ground.
+QImage paidStamp(QSize size) {
+  QImage stamp(size.expandedTo(QSize(8, 8)), QImage::Format_ARGB32_Premultiplied);
+  stamp.fill(Qt::transparent);
+  QPainter p(&stamp);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor red(200, 30, 40);
+  const double w = stamp.width();
+  const double h = stamp.height();
+  // In the upper part of the picture, so that a date printed across its
+  // lower part stays readable.
+  p.translate(w / 2, h * 0.32);
+  p.rotate(-8);
+  const QRectF outer(-w * 0.42, -h * 0.19, w * 0.84, h * 0.38);
+  p.setPen(QPen(red, std::max(2.0, h * 0.025)));
+  p.drawRoundedRect(outer, h * 0.05, h * 0.05);
+  p.setPen(QPen(red, std::max(1.0, h * 0.012)));
+  p.drawRoundedRect(outer.adjusted(h * 0.035, h * 0.035, -h * 0.035, -h * 0.035), h * 0.03, h * 0.03);
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setBold(true);
+  font.setPixelSize(std::max(4, int(h * 0.2)));
+  font.setLetterSpacing(QFont::PercentageSpacing, 110);
+  p.setFont(font);
+  p.drawText(outer, Qt::AlignCenter, QStringLiteral("PAGADO"));
+  return stamp;
+}
+
 // The picture an image argument names: an existing file, else a bitmap of the
 // program's pictures; null when it is neither.
 QImage imageNamed(std::string_view image, QSize size) {
   const QString file = toQt(image);
   if (!file.isEmpty() && QFile::exists(file)) return QImage(file);
+  if (store::sameName(image, "PAGADO")) return paidStamp(size);
   const std::string_view theme = ui::bitmapThemeName(image);
   if (theme.empty()) return {};
   ui::useBitmapTheme();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "accounting/gastos_browser.h"
 #include "accounting/table_browser.h"
 #include "config/copias_a_dialog.h"
 #include "config/copias_zip_dialog.h"
@@ -78,6 +79,8 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
          config::COPIASUNZIP(window, ui, ws, lock, session.communityTitle);
        }},
       {Command::kCopiasAuto, [&ui, &ws](QWidget* window) { config::COPIASA(window, ui, ws); }},
+      {Command::kContabilidad,
+       [&session, &ui, &ws](QWidget* window) { accounting::CREAGASTOS(window, ui, ws, session.workingYear); }},
       {Command::kRecibos, [&session, &ui, &ws](QWidget* window) {
          collection::RECIBOSTODOS(window, ui, ws, session.workingYear, session.communityTitle);
        }},

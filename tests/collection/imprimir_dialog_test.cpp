@@ -1,0 +1,158 @@
+// The receipts' print dialog as a user works it: the selection it is handed
+// (or the current receipt), its title and count, the receipts printed to the
+// preview in selection order, and its flags kept when it closes.
+#include "collection/imprimir_dialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "collection/receipts_browser.h"
+#include "collection_fixture.h"
+#include "common/data_dir.h"
+#include "output/text_format.h"
+#include "common/dialog_controls.h"
+#include "ui/qt/browse_list.h"
+#include "common/screenshot.h"
+#include "ui/scripted_port.h"
+
+namespace canalix::collection {
+namespace {
+
+class ImprimirDialogTest : public canalix::testing::DataDirTest {
+ protected:
+  uint32_t addReceipt(const char* parcel, const char* name) {
+    store::WorkArea& r = ws->area("RECIBOS");
+    EXPECT_TRUE(r.DBAPPEND());
+    r.put("Numparcela", std::string(parcel));
+    r.put("Parcela", std::string("HAZA DEL RIO"));
+    r.put("NumRecibo", std::string("02"));
+    r.put("Ano", std::string("2014"));
+    r.put("Nombre", std::string(name));
+    r.put("Pago", 1.0);
+    r.put("ITotalyR", 12.5);
+    r.DBRUNLOCK();
+    r.DBCOMMIT();
+    return r.RECNO();
+  }
+  template <typename T>
+  T* child(QWidget& w, const char* name) {
+    return w.findChild<T*>(QString::fromLatin1(name));
+  }
+  ui::ScriptedPort port;
+};
+
+TEST_F(ImprimirDialogTest, ASelectionPrintsInItsOrderUnderOneDocumentName) {
+  const uint32_t a = addReceipt("00001", "UNO");
+  const uint32_t b = addReceipt("00002", "DOS");
+  const uint32_t c = addReceipt("00003", "TRES");
+  setConfig([](store::WorkArea& f) { f.put("PreviRe", true); });
+  ws->area("RECIBOS").DBGOTO(b);
+  ImprimirDialog dialog(port, *ws, "Todos", {{"3 - TRES", c}, {"1 - UNO", a}, {"2 - DOS", b}});
+  std::string document;
+  int pages = 0;
+  dialog.setPreviewSink([&](output::RecordedJob&& job, bool) {
+    document = job.documentName();
+    pages = job.pageCount();
+  });
+  dialog.show();
+  EXPECT_EQ(child<QLabel>(dialog, "titleLabel")->text(), QStringLiteral("Recibos del año 2014"));
+  EXPECT_EQ(child<QLabel>(dialog, "countLabel")->text(), QStringLiteral("3 recibos seleccionados"));
+  auto* keys = child<QListWidget>(dialog, "keysList");
+  ASSERT_EQ(keys->count(), 3);
+  EXPECT_EQ(keys->item(0)->text(), QStringLiteral("3 - TRES"));
+  EXPECT_TRUE(child<QCheckBox>(dialog, "previewReceiptsBox")->isChecked());
+  canalix::testing::saveScreenshot(dialog, QStringLiteral("imprimir_dialog"));
+  QTest::mouseClick(child<QPushButton>(dialog, "receiptsButton"), Qt::LeftButton);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(document, "Varios recibos 02-2014");
+  EXPECT_EQ(ws->area("RECIBOS").RECNO(), b) << "back on the browser's receipt";
+}
+
+TEST_F(ImprimirDialogTest, WithoutSelectionTheCurrentReceiptIsPrinted) {
+  addReceipt("00001", "UNO");
+  const uint32_t b = addReceipt("00002", "DOS");
+  setConfig([](store::WorkArea& f) { f.put("PreviRe", true); });
+  ws->area("RECIBOS").DBGOTO(b);
+  ImprimirDialog dialog(port, *ws, "Pendientes", {});
+  std::string document;
+  dialog.setPreviewSink([&](output::RecordedJob&& job, bool) { document = job.documentName(); });
+  EXPECT_EQ(child<QLabel>(dialog, "titleLabel")->text(), QStringLiteral("Recibo 02/2014"));
+  ASSERT_EQ(dialog.selection().size(), 1u);
+  EXPECT_EQ(dialog.selection()[0].key, "00002 - HAZA DEL RIO                            ");
+  EXPECT_EQ(dialog.selection()[0].record, b);
+  QTest::mouseClick(child<QPushButton>(dialog, "receiptsButton"), Qt::LeftButton);
+  EXPECT_EQ(document, "Rec.00002-02-2014-DOS");
+}
+
+TEST_F(ImprimirDialogTest, TheFourFlagsAreKeptWhenTheDialogCloses) {
+  addReceipt("00001", "UNO");
+  {
+    ImprimirDialog dialog(port, *ws, "Todos", {});
+    dialog.show();
+    // On the box itself, as a user clicks a check box.
+    for (const char* name : {"previewSummariesBox", "senderBox"}) {
+      auto* box = child<QCheckBox>(dialog, name);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+    QTest::mouseClick(child<QPushButton>(dialog, "exitButton"), Qt::LeftButton);
+  }
+  EXPECT_EQ(readPrintFlags(*ws), (PrintFlags{false, true, false, true}));
+}
+
+}  // namespace
+}  // namespace canalix::collection
+
+namespace canalix::collection {
+namespace {
+
+class BrowserPrint : public testing::CollectionDir {
+ protected:
+  void SetUp() override {
+    CollectionDir::SetUp();
+    addReceipt({"00002", "   2", "DOS", 1, "", 30.00, {}, {}, "02"});
+    addReceipt({"00003", "   3", "TRES", 3, "", 40.00, {}, {}, "02"});
+  }
+};
+
+// The browser's "Imprimir" hands its selection to the print dialog; a
+// selection of one receipt is emptied afterwards, a larger one kept.
+TEST_F(BrowserPrint, TheBrowsersSelectionReachesThePrintDialog) {
+  ReceiptsBrowser b(port, *ws, 2014, " Gestión de Comunidad de Regantes");
+  canalix::testing::showActive(b);
+  std::vector<std::vector<SelectedReceipt>> seen;
+  const auto closeWhenOpen = [&seen] {
+    QTimer::singleShot(0, [&seen] {
+      auto* dialog = qobject_cast<ImprimirDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      seen.push_back(dialog->selection());
+      dialog->reject();
+    });
+  };
+  b.list()->setFocus();
+  QTest::keyClick(b.list(), Qt::Key_Space);
+  ASSERT_EQ(b.selection().size(), 1u);
+  closeWhenOpen();
+  b.button(ReceiptsBrowser::Button::kPrint)->click();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen[0].size(), 1u);
+  EXPECT_EQ(seen[0][0].key, "02-00002-" + output::PADR("El Pago", 40));
+  EXPECT_TRUE(b.selection().empty());
+
+  b.button(ReceiptsBrowser::Button::kSelectAll)->click();
+  ASSERT_EQ(b.selection().size(), 2u);
+  closeWhenOpen();
+  b.button(ReceiptsBrowser::Button::kPrint)->click();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].size(), 2u);
+  EXPECT_EQ(b.selection().size(), 2u);
+}
+
+}  // namespace
+}  // namespace canalix::collection
