@@ -68,6 +68,10 @@ TableBrowser::TableBrowser(ui::UiPort& ui, store::Workspace& ws, const DatoTable
       previous_(ws.currentAlias()) {
   ws_.select(std::string(config.name));
   setWindowTitle(ui::toQt(config.windowTitle));
+  // The cash book and its counts have a page of their own in the manual.
+  const bool cash = config.print == DatoPrint::kCashBook || config.print == DatoPrint::kCashCount;
+  const std::string_view topic = cash ? std::string_view("09. Libro de Caja") : config.helpTopic;
+  if (!topic.empty()) setProperty("helpTopic", ui::toQt(topic));
 
   auto* picture = toolButton(tablePicture(config.name), " Salir ", this);
   connect(picture, &QToolButton::clicked, this, &QDialog::reject);

@@ -1,6 +1,4 @@
 // PRINCIPAL: start-up steps in order, then the main window's event loop.
-//
-// Not yet here: the desktop calculator object of F9.
 #include "shell/principal_qt.h"
 
 #include <QPixmap>
