@@ -2,7 +2,6 @@
 #include "shell/main_window.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,9 +11,7 @@
 #include <vector>
 
 #include "output/page_printer_qt.h"
-#include "config/calculator_dialog.h"
 #include "shell/about_dialog.h"
-#include "shell/help_window.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/desktop_programs.h"
 #include "ui/qt/function_keys.h"
@@ -64,10 +61,6 @@ bool isLater(Command command) {
     case Command::kCalcSistema:
     case Command::kEditor:
     case Command::kImpresora:
-    case Command::kCalculador:
-    case Command::kCalculadoraF9:
-    case Command::kCalendario:
-    case Command::kAyuda:
     case Command::kNone:
       return false;
     default:
@@ -193,20 +186,6 @@ void MainWindow::run(Command command) {
       break;
     case Command::kImpresora:
       output::PRINTERSETUP(this);
-      break;
-    case Command::kCalculador:
-      config::CALCULADOR(this);
-      break;
-    case Command::kCalculadoraF9:
-      config::calculadora(this);
-      break;
-    case Command::kCalendario:
-      config::CALENDARIO(this);
-      break;
-    case Command::kAyuda:
-      // F1 answers for the screen in front: its topic, else the main window's.
-      showHelp(ui_, helpTopicOf(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                                   : QApplication::activeWindow()));
       break;
     default:
       break;

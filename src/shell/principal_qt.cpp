@@ -1,6 +1,7 @@
 // PRINCIPAL: start-up steps in order, then the main window's event loop.
 #include "shell/principal_qt.h"
 
+#include <QApplication>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "accounting/table_browser.h"
+#include "config/calculator_dialog.h"
 #include "config/copias_a_dialog.h"
 #include "config/copias_zip_dialog.h"
 #include "config/frecu_dialog.h"
@@ -17,6 +19,7 @@
 #include "shell/access_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
+#include "shell/help_window.h"
 #include "shell/indices_dialog.h"
 #include "shell/main_window.h"
 #include "shell/multiples_dialog.h"
@@ -75,6 +78,16 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
          config::COPIASUNZIP(window, ui, ws, lock, session.communityTitle);
        }},
       {Command::kCopiasAuto, [&ui, &ws](QWidget* window) { config::COPIASA(window, ui, ws); }},
+      {Command::kCalculador, [](QWidget* window) { config::CALCULADOR(window); }},
+      {Command::kCalculadoraF9, [](QWidget* window) { config::calculadora(window); }},
+      {Command::kCalendario, [](QWidget* window) { config::CALENDARIO(window); }},
+      // F1 answers for the screen in front: its topic, else the main window's.
+      {Command::kAyuda,
+       [&ui](QWidget* window) {
+         QWidget* front = QApplication::activeModalWidget();
+         if (!front) front = QApplication::activeWindow();
+         showHelp(ui, helpTopicOf(front ? front : window));
+       }},
       {Command::kSocios, [&session, &ui, &ws](QWidget* window) {
          members::BROWSOCIOS(window, ui, ws, session.workingYear, session.communityTitle);
        }}};
