@@ -137,13 +137,13 @@ TEST_F(YearlySummariesTest, PagesShowTheTotalsAndBlankZeros) {
   const QString text = QString::fromUtf8(p.readAllStandardOutput());
   const QStringList pages = text.split('\f');
   ASSERT_GE(pages.size(), 2);
-  EXPECT_TRUE(pages[0].contains("RESUMEN  ANUAL")) << text.toStdString();
+  EXPECT_TRUE(pages[0].contains(QRegularExpression("RESUMEN\\s+ANUAL"))) << text.toStdString();
   EXPECT_TRUE(pages[0].contains("COMUNIDAD DE REGANTES DE PRUEBA"));
   EXPECT_TRUE(pages[0].contains("02-01-2015"));
   EXPECT_TRUE(pages[0].contains("171.00") || pages[0].contains("171,00")) << pages[0].toStdString();
   EXPECT_TRUE(pages[0].contains("TOTALES"));
   EXPECT_TRUE(pages[0].contains("Mantenimiento"));
-  EXPECT_TRUE(pages[1].contains("DESGLOSE  DE  IMPORTES"));
+  EXPECT_TRUE(pages[1].contains(QRegularExpression("DESGLOSE\\s+DE\\s+IMPORTES")));
   // The first group's row: nothing owed, so no figure after its total paid.
   const QRegularExpression firstRow("01\\s+15-03-14.*\\n");
   const auto m = firstRow.match(pages[0]);

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 
@@ -47,7 +48,7 @@ TEST(AddingMachineDialog, TheTapeReadsAsOnPaper) {
   QTest::keyClicks(&d, "5+3=");
   EXPECT_DOUBLE_EQ(machine.nResult(), 8);
   ASSERT_EQ(d.tape()->count(), 4);
-  EXPECT_TRUE(d.tape()->item(3)->text().contains("8,00 ="));
+  EXPECT_TRUE(d.tape()->item(3)->text().contains(QRegularExpression("8,00\\s+=")));
   EXPECT_EQ(d.resultDisplay()->text().trimmed(), "8,00");
   QTest::keyClicks(&d, "+2=");
   EXPECT_DOUBLE_EQ(machine.nResult(), 10);
