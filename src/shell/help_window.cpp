@@ -60,14 +60,22 @@ std::string helpTopicOf(const QWidget* w) {
 }
 
 void showHelp(ui::UiPort& ui, std::string_view topic) {
+  const auto folder =
+      helpFolder(std::filesystem::current_path(), ui::fromQt(QCoreApplication::applicationDirPath()));
+  if (!folder) {
+    ui.alert(kNoHelp, "Ayuda");
+    return;
+  }
+  // Over a modal screen (a dialog, the first-run box) a window of its own
+  // would take no input: the help is then modal too, until it is closed.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    HelpWindow help(*folder, modal);
+    help.showTopic(topic);
+    help.exec();
+    return;
+  }
   static QPointer<HelpWindow> window;
   if (!window) {
-    const auto folder = helpFolder(std::filesystem::current_path(),
-                                   ui::fromQt(QCoreApplication::applicationDirPath()));
-    if (!folder) {
-      ui.alert(kNoHelp, "Ayuda");
-      return;
-    }
     window = new HelpWindow(*folder);
     window->setAttribute(Qt::WA_DeleteOnClose);
   }

@@ -29,6 +29,7 @@
 #include "shell/startup.h"
 #include "shell/test_hook.h"
 #include "store/data_dir_lock.h"
+#include "ui/qt/function_keys.h"
 #include "store/table_engine.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/qt_port.h"
@@ -157,6 +158,11 @@ int PRINCIPAL(ui::GuardedApplication& app, int argc, char** argv) {
     communityDir = communityDataDir(dataDir, *title);
   }
 
+  // F1 helps from the start, on the first-run box too; the main window takes
+  // the function keys over once it exists.
+  auto earlyKeys = std::make_unique<ui::FunctionKeys>(&app);
+  earlyKeys->bind(Qt::Key_F1, [&port] { showHelp(*port, "01. Canalix"); });
+
   // Steps 6 and 7: the tables.
   // The data directory's lock is held shared until the program ends.
   store::Workspace ws(communityDir);
@@ -171,6 +177,7 @@ int PRINCIPAL(ui::GuardedApplication& app, int argc, char** argv) {
   }
 
   // Steps 9 to 14: the window.
+  earlyKeys.reset();
   MainWindow window(
       session, *port,
       [&] { return SALIDA(*port, ws, session, [&] { config::automaticBackupAt(nullptr, *port, ws, "S"); }); },

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QApplication>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include "common/screenshot.h"
 #include "shell/help_topics.h"
 #include "shell/help_window.h"
+#include "ui/scripted_port.h"
 
 namespace canalix::shell {
 namespace {
@@ -59,6 +62,38 @@ TEST(HelpWindow, ShowsTheTopicOfTheScreenInFront) {
   EXPECT_TRUE(w.browser()->source().toString().endsWith("09-libro-de-caja.html"));
   EXPECT_TRUE(w.browser()->toPlainText().contains("Libro de Caja"));
   canalix::testing::saveScreenshot(w, "help-window");
+}
+
+// Over a modal box (the first-run box, any dialog) the help opens modal
+// over it, so that it can be read and scrolled, and closes back to the box.
+TEST(HelpWindow, OverAModalBoxTheHelpIsModalToo) {
+  const auto kept = std::filesystem::current_path();
+  std::filesystem::current_path(CANALIX_SOURCE_DIR);  // the manual in the data directory's help/es
+  ui::ScriptedPort port;
+  QDialog box;
+  QString shownTopic;
+  bool helpWasModal = false;
+  QTimer::singleShot(0, [&] {
+    showHelp(port, "01. Canalix");
+  });
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(50, [&] {
+      auto* help = qobject_cast<HelpWindow*>(QApplication::activeModalWidget());
+      if (help) {
+        helpWasModal = true;
+        shownTopic = help->browser()->source().fileName();
+        help->close();
+      }
+      box.close();
+    });
+  });
+  box.open();  // window-modal
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  std::filesystem::current_path(kept);
+  EXPECT_TRUE(helpWasModal);
+  EXPECT_EQ(shownTopic, "01-canalix.html");
+  EXPECT_TRUE(port.calls().empty());
 }
 
 }  // namespace
