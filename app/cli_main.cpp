@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/bank_verbs.h"
+#include "cli/cash_verbs.h"
 #include "cli/cli_verbs.h"
 #include "cli/listing_verbs.h"
 #include "cli/print_verbs.h"
@@ -57,6 +58,12 @@ constexpr Verb kVerbs[] = {
      canalix::cli::labelsVerb},
     {"merge", "merge DIRECTORIO PLANTILLA CARPETA [--members N,N...] [--one-document]  cartas de la fusión (.odt, .docx)",
      canalix::cli::mergeVerb},
+    {"cash-book", "cash-book DIRECTORIO --year AÑO PDF [--kind todos|entradas|salidas] [--daily]  libro de caja del año",
+     canalix::cli::cashBookVerb},
+    {"cash-count", "cash-count DIRECTORIO PDF [--date DD-MM-AAAA]  arqueo de caja más reciente (o el de esa fecha)",
+     canalix::cli::cashCountVerb},
+    {"summaries", "summaries DIRECTORIO --year AÑO PDF  resúmenes anuales de recibos (totales y desglose)",
+     canalix::cli::summariesVerb},
     {"mandate", "mandate DIRECTORIO SOCIO PDF  mandato SEPA del socio rellenado en SEPA.PDF con pdftk",
      canalix::cli::mandateVerb},
 };

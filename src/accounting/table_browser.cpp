@@ -7,11 +7,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accounting/cash_dialog.h"
+#include "accounting/cash_listing_dialog.h"
 #include "accounting/code_dialog.h"
 #include "accounting/code_tables.h"
 #include "accounting/deletion.h"
 #include "output/preview_window.h"
-#include "shell/main_window.h"
 #include "shell/user_dialog.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/browse_list.h"
@@ -67,6 +68,10 @@ TableBrowser::TableBrowser(ui::UiPort& ui, store::Workspace& ws, const DatoTable
       previous_(ws.currentAlias()) {
   ws_.select(std::string(config.name));
   setWindowTitle(ui::toQt(config.windowTitle));
+  // The cash book and its counts have a page of their own in the manual.
+  const bool cash = config.print == DatoPrint::kCashBook || config.print == DatoPrint::kCashCount;
+  const std::string_view topic = cash ? std::string_view("09. Libro de Caja") : config.helpTopic;
+  if (!topic.empty()) setProperty("helpTopic", ui::toQt(topic));
 
   auto* picture = toolButton(tablePicture(config.name), " Salir ", this);
   connect(picture, &QToolButton::clicked, this, &QDialog::reject);
@@ -166,8 +171,10 @@ void TableBrowser::openEditor(bool isNew) {
       shell::USUARIOS(this, ui_, area_, title, isNew);
       break;
     case DatoEditor::kApunte:
+      CONTROLCAJA(this, ui_, area_, title, isNew);
+      break;
     case DatoEditor::kArqueo:
-      ui_.info(shell::kLaterNotice, ui::fromQt(title));
+      CONTROLARQUEO(this, ui_, area_, title, isNew);
       break;
     case DatoEditor::kNone:
       return;
@@ -193,8 +200,10 @@ void TableBrowser::printTable() {
       IMPRIMIR(printer, ui_, area_, config_.name);
       printer.PRINTEND();
     }
-  } else if (config_.print != DatoPrint::kNone) {
-    ui_.info(shell::kLaterNotice, "Imprimir");
+  } else if (config_.print == DatoPrint::kCashBook) {
+    cashBookListing(this, ui_, area_, previewSink_);
+  } else if (config_.print == DatoPrint::kCashCount) {
+    cashCountPrintout(ui_, area_, previewSink_);
   }
   afterChange();
 }

@@ -1,8 +1,7 @@
 // PRINCIPAL: start-up steps in order, then the main window's event loop.
-//
-// Not yet here: the desktop calculator object of F9.
 #include "shell/principal_qt.h"
 
+#include <QApplication>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
@@ -12,6 +11,7 @@
 
 #include "accounting/gastos_browser.h"
 #include "accounting/table_browser.h"
+#include "config/calculator_dialog.h"
 #include "config/copias_a_dialog.h"
 #include "config/copias_zip_dialog.h"
 #include "config/frecu_dialog.h"
@@ -21,6 +21,7 @@
 #include "shell/access_dialog.h"
 #include "shell/data_files.h"
 #include "shell/error_report.h"
+#include "shell/help_window.h"
 #include "shell/indices_dialog.h"
 #include "shell/main_window.h"
 #include "shell/multiples_dialog.h"
@@ -30,6 +31,7 @@
 #include "shell/startup.h"
 #include "shell/test_hook.h"
 #include "store/data_dir_lock.h"
+#include "ui/qt/function_keys.h"
 #include "store/table_engine.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/qt_port.h"
@@ -83,6 +85,16 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
        [&session, &ui, &ws](QWidget* window) { accounting::CREAGASTOS(window, ui, ws, session.workingYear); }},
       {Command::kRecibos, [&session, &ui, &ws](QWidget* window) {
          collection::RECIBOSTODOS(window, ui, ws, session.workingYear, session.communityTitle);
+       }},
+      {Command::kCalculador, [](QWidget* window) { config::CALCULADOR(window); }},
+      {Command::kCalculadoraF9, [](QWidget* window) { config::calculadora(window); }},
+      {Command::kCalendario, [](QWidget* window) { config::CALENDARIO(window); }},
+      // F1 answers for the screen in front: its topic, else the main window's.
+      {Command::kAyuda,
+       [&ui](QWidget* window) {
+         QWidget* front = QApplication::activeModalWidget();
+         if (!front) front = QApplication::activeWindow();
+         showHelp(ui, helpTopicOf(front ? front : window));
        }},
       {Command::kSocios, [&session, &ui, &ws](QWidget* window) {
          members::BROWSOCIOS(window, ui, ws, session.workingYear, session.communityTitle);
@@ -153,6 +165,11 @@ int PRINCIPAL(ui::GuardedApplication& app, int argc, char** argv) {
     communityDir = communityDataDir(dataDir, *title);
   }
 
+  // F1 helps from the start, on the first-run box too; the main window takes
+  // the function keys over once it exists.
+  auto earlyKeys = std::make_unique<ui::FunctionKeys>(&app);
+  earlyKeys->bind(Qt::Key_F1, [&port] { showHelp(*port, "01. Canalix"); });
+
   // Steps 6 and 7: the tables.
   // The data directory's lock is held shared until the program ends.
   store::Workspace ws(communityDir);
@@ -167,6 +184,7 @@ int PRINCIPAL(ui::GuardedApplication& app, int argc, char** argv) {
   }
 
   // Steps 9 to 14: the window.
+  earlyKeys.reset();
   MainWindow window(
       session, *port,
       [&] { return SALIDA(*port, ws, session, [&] { config::automaticBackupAt(nullptr, *port, ws, "S"); }); },

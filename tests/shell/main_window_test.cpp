@@ -72,6 +72,9 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, TitleIsTheProgramAndCommunityTitles) {
   EXPECT_EQ(window.windowTitle(),
             q("CANALIX - 4.4c (02-04-2014) Año 2014 -  Gestión de Comunidad de Regantes"));
+  window.resize(1000, 620);
+  window.show();
+  canalix::testing::saveScreenshot(window, "main-window");
 }
 
 TEST_F(MainWindowTest, ToolBarHasTheElevenButtonsWithTheirBars) {
