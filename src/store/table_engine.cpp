@@ -391,15 +391,20 @@ Workspace::~Workspace() {
   }
 }
 
-std::filesystem::path Workspace::resolve(const std::string& fileName) const {
-  const std::filesystem::path given(fileName);
-  const std::filesystem::path exact = given.is_absolute() ? given : dataDir_ / given;
+// `exact` itself when it exists, else the file of its folder whose name
+// differs only in case, else `exact`.
+static std::filesystem::path findWithoutCase(const std::filesystem::path& exact) {
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   const std::string want = upperAscii(exact.filename().string());
   for (const auto& entry : std::filesystem::directory_iterator(exact.parent_path(), ec))
     if (upperAscii(entry.path().filename().string()) == want) return entry.path();
   return exact;
+}
+
+std::filesystem::path Workspace::resolve(const std::string& fileName) const {
+  const std::filesystem::path given(fileName);
+  return findWithoutCase(given.is_absolute() ? given : dataDir_ / given);
 }
 
 void Workspace::DBCREATE(const std::string& fileName, const Structure& structure) {
@@ -442,7 +447,8 @@ bool Workspace::DBUSEAREA(bool newArea, const std::string& fileName, const std::
     // exclusive append: they were never part of the table.
     area->s_->count = std::min(area->s_->count, area->s_->file->countFromSize());
   }
-  const std::filesystem::path index = resolve(path.parent_path() / (path.stem().string() + ".CDX"));
+  // Beside the table: `path` already holds the data directory, relative or not.
+  const std::filesystem::path index = findWithoutCase(path.parent_path() / (path.stem().string() + ".CDX"));
   std::error_code ec;
   if (openIndex == OpenIndex::kAttach && std::filesystem::exists(index, ec) && !attachIndex(*area, *area->s_, index)) {
     netErr_ = true;  // refused like the table itself: quietly

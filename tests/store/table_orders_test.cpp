@@ -75,5 +75,44 @@ TEST_F(TableOrdersTest, AbrefiOpensEveryTableSharedOnItsFirstOrder) {
   EXPECT_EQ(ws.area("FRECU2").RECNO(), 1u);
 }
 
+
+// The data directory as the user names it: relative, through "." or "..",
+// or absolute. Each index file is found beside its table and attached.
+TEST_F(TableOrdersTest, EveryFormOfTheDataDirectoryFindsTheIndexesBesideTheTables) {
+  const std::filesystem::path datos = dir / "datos";
+  std::filesystem::create_directory(datos);
+  {
+    Workspace ws(datos);
+    CREAFI(ws);
+    INDEXAFI(ws);
+  }
+  // Back to the test's own working directory however the case ends.
+  struct WorkingDir {
+    std::filesystem::path before = std::filesystem::current_path();
+    ~WorkingDir() { std::filesystem::current_path(before); }
+  } restore;
+  struct Case {
+    std::filesystem::path workingDir;
+    std::filesystem::path named;
+  } cases[] = {
+      {dir, "datos"},   {dir, "./datos"}, {dir, "datos/."}, {dir, "datos/../datos"},
+      {datos, "."},     {datos, "../datos"}, {datos / "..", "datos"}, {"/", datos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workingDir.string() + " " + c.named.string());
+    std::filesystem::current_path(c.workingDir);
+    {
+      Workspace ws(c.named);
+      EXPECT_TRUE(INDEXAFI(ws).built.empty());
+      ABREFI(ws);
+      for (const std::string& alias : ws.aliases())
+        EXPECT_EQ(ws.area(alias).indexAttached(), alias != "FRECU2") << alias;
+      EXPECT_TRUE(ws.area("USUARIOS").DBSEEK(std::string("TORVELA")));
+      ws.area("USUARIOS").DBSETINDEX("USUARIOS");  // the attached file, not a second one
+      EXPECT_EQ(ws.area("USUARIOS").orderCount(), 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace canalix::store
