@@ -12,6 +12,7 @@
 #include "shell/session.h"
 #include "shell_fixture.h"
 #include "store/catalogue.h"
+#include "store/table_orders.h"
 #include "common/child_process.h"
 #include "ui/scripted_port.h"
 
@@ -207,7 +208,7 @@ TEST_F(Startup, ADamagedIndexFileIsKeptAsideAndBuiltAgainWithANotice) {
   expectEveryTableOpenShared(*ws);
 }
 
-TEST_F(Startup, ATableHeldExclusivelyByAnotherCopyStopsTheStartNamingIt) {
+TEST_F(Startup, ATableHeldExclusivelyByAnotherCopyIsWaitedForUntilTheUserGivesUp) {
   {
     ui::ScriptedPort port;
     start(port);
@@ -221,18 +222,69 @@ TEST_F(Startup, ATableHeldExclusivelyByAnotherCopyStopsTheStartNamingIt) {
     return 0;
   });
   other.waitChild();
+  StartupSteps steps = defaultStartupSteps();
+  std::chrono::milliseconds slept{0};
+  steps.sleep = [&](std::chrono::milliseconds wait) { slept += wait; };
+  ui::ScriptedPort port;
+  port.answer(false);  // no more waiting, at the first question
   try {
-    ui::ScriptedPort port;
-    start(port);
+    start(port, steps);
     ADD_FAILURE() << "opened a table another copy holds exclusively";
   } catch (const store::EngineError& e) {
     EXPECT_EQ(e.genCode(), 21);
     EXPECT_EQ(e.subCode(), 1001);
     EXPECT_EQ(e.file(), "GASTOS.DBF");
   }
+  EXPECT_EQ(slept, std::chrono::minutes(1));
+  const auto notices = port.callsOf(ui::CallKind::kNotice);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text,
+            "Otro puesto está usando la tabla GASTOS.DBF; CANALIX la abrirá en cuanto quede libre. Espere, por favor.");
+  const auto questions = port.callsOf(ui::CallKind::kQuestion);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Otro puesto sigue usando la tabla GASTOS.DBF.\r\n¿Desea seguir esperando?");
   EXPECT_TRUE(ws->aliases().empty());  // nothing left open
   other.signalChild();
   EXPECT_EQ(other.wait(), 0);
+}
+
+TEST_F(Startup, WhileAnotherCopyBuildsAnIndexTheStartWaitsAndOpensItsWork) {
+  {
+    ui::ScriptedPort port;
+    start(port);
+  }
+  ws.reset();
+  std::filesystem::remove(dir / "RECIBOS.CDX");
+  // Another copy starting at the same moment: it holds RECIBOS while it
+  // builds the missing index, which it does when told.
+  canalix::testing::Child other([this](canalix::testing::Child& self) {
+    store::Workspace ws(dir);
+    if (!ws.DBUSEAREA(true, "RECIBOS.DBF", "RECIBOS", false)) return 1;
+    self.signalParent();
+    self.waitParent();
+    store::createOrders(ws.area("RECIBOS"), "RECIBOS");
+    ws.DBCLOSEALL();
+    return 0;
+  });
+  other.waitChild();
+  StartupSteps steps = defaultStartupSteps();
+  int sleeps = 0;
+  steps.sleep = [&](std::chrono::milliseconds) {
+    if (++sleeps == 3) {
+      other.signalChild();
+      EXPECT_EQ(other.wait(), 0);
+    }
+  };
+  ui::ScriptedPort port;
+  const PreparedData prepared = start(port, steps);
+  EXPECT_TRUE(prepared.ready);
+  EXPECT_EQ(sleeps, 3);
+  ASSERT_EQ(port.calls().size(), 1u);
+  EXPECT_EQ(port.calls()[0].kind, ui::CallKind::kNotice);
+  EXPECT_EQ(port.calls()[0].text,
+            "Otro puesto está usando la tabla RECIBOS.DBF; CANALIX la abrirá en cuanto quede libre. Espere, por favor.");
+  EXPECT_EQ(ws->area("RECIBOS").orderCount(), 11);
+  expectEveryTableOpenShared(*ws);
 }
 
 TEST(FirstRunText, IsItsPiecesInOrderWithTheVersionTag) {
