@@ -115,6 +115,8 @@ class WorkArea {
   int orderCount() const;
   // The order number of tag `name` (any case), or 0.
   int orderNumber(const std::string& name) const;
+  // The type of order n's keys: 'C', 'N', 'D' or 'L'; 0 when there is no such order.
+  char orderKeyType(int order) const;
   // Seeks `key` in the controlling order: a text matches the keys that begin
   // with it. On failure the area goes to end of file, or with `soft` (or the
   // workspace's soft seeking) to the first key after it.

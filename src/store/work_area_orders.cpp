@@ -311,6 +311,11 @@ int WorkArea::INDEXORD() const { return s_->order; }
 bool WorkArea::indexAttached() const { return s_->index != nullptr; }
 int WorkArea::orderCount() const { return int(s_->orders.size()); }
 
+char WorkArea::orderKeyType(int order) const {
+  if (order < 1 || order > int(s_->orders.size())) return 0;
+  return s_->orders[size_t(order - 1)].type.type;
+}
+
 int WorkArea::orderNumber(const std::string& name) const {
   const std::string want = upperAscii(name);
   for (size_t i = 0; i < s_->orders.size(); ++i)
