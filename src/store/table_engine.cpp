@@ -375,7 +375,16 @@ static void finish(WorkArea& area, WorkArea::State& s) {
 
 // ---- workspace ----------------------------------------------------------------
 
-Workspace::Workspace(std::filesystem::path dataDir, FileLayer* env) : dataDir_(std::move(dataDir)) {
+// The data directory is kept absolute: the paths of open tables are then
+// complete, and may be handed back as file names (a reader opening the same
+// table in an area of its own) without the directory being joined twice.
+static std::filesystem::path absoluteDir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(dir, ec);
+  return ec ? dir : whole;
+}
+
+Workspace::Workspace(std::filesystem::path dataDir, FileLayer* env) : dataDir_(absoluteDir(dataDir)) {
   if (!env) {
     ownedEnv_ = std::make_unique<FileLayer>();
     env = ownedEnv_.get();

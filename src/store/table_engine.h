@@ -166,7 +166,9 @@ enum class OpenIndex { kAttach, kNone };
 
 class Workspace {
  public:
-  // `env` is the file layer to use (tests inject faults); null means the real one.
+  // `env` is the file layer to use (tests inject faults); null means the real
+  // one. A relative `dataDir` is taken from the working directory now and
+  // kept absolute.
   explicit Workspace(std::filesystem::path dataDir, FileLayer* env = nullptr);
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
