@@ -69,6 +69,21 @@ canalix::testing::Child lockHolder(const std::filesystem::path& dir, bool exclus
   });
 }
 
+// Start-up steps whose waits, counted in `sleeps`, do not sleep: each runs
+// `eachWait`, and the third lets `other` go.
+StartupSteps lettingGoAtTheThirdWait(canalix::testing::Child& other, int& sleeps,
+                                     const std::function<void()>& eachWait = {}) {
+  StartupSteps steps = defaultStartupSteps();
+  steps.sleep = [&other, &sleeps, eachWait](std::chrono::milliseconds) {
+    if (eachWait) eachWait();
+    if (++sleeps == 3) {
+      other.signalChild();
+      EXPECT_EQ(other.wait(), 0);
+    }
+  };
+  return steps;
+}
+
 TEST_F(Startup, FirstStartReorganisesWithTheMeterThenShowsTheBoxOnce) {
   {
     ui::ScriptedPort port;
@@ -128,14 +143,9 @@ TEST_F(Startup, DuringAnotherCopysReorganisationTheStartWaitsAndCreatesNothing) 
   auto other = lockHolder(dir, true);
   other.waitChild();
   int sleeps = 0;
-  StartupSteps steps = defaultStartupSteps();
-  steps.sleep = [&](std::chrono::milliseconds) {
+  const StartupSteps steps = lettingGoAtTheThirdWait(other, sleeps, [this] {
     EXPECT_FALSE(std::filesystem::exists(dir / "SOCIOS.DBF"));  // CREAFI waits too
-    if (++sleeps == 3) {
-      other.signalChild();
-      EXPECT_EQ(other.wait(), 0);
-    }
-  };
+  });
   ui::ScriptedPort port;
   const PreparedData prepared = start(port, steps);
   EXPECT_TRUE(prepared.ready);
@@ -267,14 +277,8 @@ TEST_F(Startup, WhileAnotherCopyBuildsAnIndexTheStartWaitsAndOpensItsWork) {
     return 0;
   });
   other.waitChild();
-  StartupSteps steps = defaultStartupSteps();
   int sleeps = 0;
-  steps.sleep = [&](std::chrono::milliseconds) {
-    if (++sleeps == 3) {
-      other.signalChild();
-      EXPECT_EQ(other.wait(), 0);
-    }
-  };
+  const StartupSteps steps = lettingGoAtTheThirdWait(other, sleeps);
   ui::ScriptedPort port;
   const PreparedData prepared = start(port, steps);
   EXPECT_TRUE(prepared.ready);
