@@ -41,10 +41,15 @@ std::string quoted(std::string text) {
   return out + "\"";
 }
 
-std::string number(double value, int decimals) {
+// The number at the field's decimals; a value no field of its width could
+// hold (a damaged record, "1e300") is shown as the record stores it.
+std::string number(const store::WorkArea& area, const store::FieldSpec& f) {
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  return std::string(buf, r.ptr);
+  const auto r = std::to_chars(buf, buf + sizeof buf, area.getNumber(f.name), std::chars_format::fixed, f.decimals);
+  if (r.ec == std::errc() && r.ptr - buf <= f.width) return std::string(buf, r.ptr);
+  std::string stored = area.storedText(f.name);
+  stored.erase(0, stored.find_first_not_of(' '));
+  return stored;
 }
 
 std::string date(store::Date d) {
@@ -59,7 +64,7 @@ std::string date(store::Date d) {
 std::string field(const store::WorkArea& area, const store::FieldSpec& f) {
   switch (f.type) {
     case 'C': return quoted(area.getText(f.name));
-    case 'N': return number(area.getNumber(f.name), f.decimals);
+    case 'N': return number(area, f);
     case 'D': return date(area.getDate(f.name));
     case 'L': return area.getLogical(f.name) ? "T" : "F";
   }

@@ -188,6 +188,11 @@ bool WorkArea::getLogical(const std::string& field) const {
   return std::get<bool>(v);
 }
 
+std::string WorkArea::storedText(const std::string& field) const {
+  const FieldLayout& f = s_->file->layout()[size_t(requireField(*this, *s_->file, field))];
+  return s_->buffer.substr(size_t(f.offset), size_t(f.field.width));
+}
+
 static void requireWritable(const WorkArea& area, const WorkArea::State& s, const std::string& what) {
   if (s.readOnly)
     throw EngineError(err::kReadOnly, err::kReadOnlySub, what, s.file->name(), "tabla abierta solo para lectura");

@@ -83,6 +83,8 @@ class WorkArea {
   double getNumber(const std::string& field) const;
   Date getDate(const std::string& field) const;
   bool getLogical(const std::string& field) const;
+  // The field's bytes as the record stores them, whatever its type.
+  std::string storedText(const std::string& field) const;
 
   // Field write into the record buffer. Requires: in shared use, the current
   // record locked by this area or the table file-locked (else 38/1022).

@@ -422,5 +422,28 @@ TEST_F(Verbs, AppendWaitsForATableAnotherCopyHolds) {
   EXPECT_EQ(WEXITSTATUS(pclose(append)), 0);
 }
 
+// A number field of a damaged or foreign record holding text that reads as a
+// huge value: shown as it is stored, never as whatever lies beside a buffer.
+TEST_F(Verbs, DumpShowsANumberNoFieldCouldHoldAsItsStoredText) {
+  {
+    store::Workspace ws(dir);
+    ws.DBCREATE("T.DBF", {{"Importe", 'N', 10, 2}, {"Cuenta", 'N', 8, 0}});
+    ASSERT_TRUE(ws.DBUSEAREA(true, "T.DBF", "", false));
+    for (double v : {12.5, 7.0}) {
+      ws.current().DBAPPEND();
+      ws.current().put("Importe", v);
+      ws.current().put("Cuenta", v);
+    }
+  }
+  std::string table = bytes("T.DBF");
+  const size_t record = table.size() - 1 - 2 * 19;  // the first of two 19-byte records
+  table.replace(record + 1, 10, "     1e300");
+  table.replace(record + 11, 8, "-1.5e308");
+  writeBytes("T.DBF", table);
+  const auto r = run(cli("dump " + dir.string() + " T"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "*,IMPORTE,CUENTA\n ,1e300,-1.5e308\n ,7.00,7\n");
+}
+
 }  // namespace
 }  // namespace canalix
