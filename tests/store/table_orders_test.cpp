@@ -114,5 +114,47 @@ TEST_F(TableOrdersTest, EveryFormOfTheDataDirectoryFindsTheIndexesBesideTheTable
   }
 }
 
+// A byte of a stored key or FOR expression changed: the index file is damaged,
+// and it is the index file that is named, set aside and built again.
+TEST_F(TableOrdersTest, AnExpressionThatDoesNotParseIsADamagedIndexSetAsideAndRebuilt) {
+  struct Case {
+    const char* table;
+    const char* expression;
+    const char* damaged;
+  } cases[] = {
+      {"CAJA", "CAJA->Fecha", "CAJA->Fecho"},
+      {"SOCIOS", "str(SOCIOS->Pago,1)", "str(SOCIOS->Pago,X)"},
+      {"BIC", "!DELETED()", "!DELETEX()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damaged);
+    ScratchDir::TearDown();
+    ScratchDir::SetUp();
+    Workspace ws(dir);
+    CREAFI(ws);
+    INDEXAFI(ws);
+    const std::string indexFile = std::string(c.table) + ".CDX";
+    std::string index = bytes(indexFile);
+    const size_t at = index.find(c.expression);
+    ASSERT_NE(at, std::string::npos);
+    index.replace(at, std::string(c.damaged).size(), c.damaged);
+    writeBytes(indexFile, index);
+    try {
+      ws.DBUSEAREA(true, std::string(c.table) + ".DBF", "", true);
+      ADD_FAILURE() << "opened with a damaged expression";
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.genCode(), 32);
+      EXPECT_EQ(std::filesystem::path(e.file()).filename(), indexFile);
+      EXPECT_NE(e.detail().find(c.damaged), std::string::npos) << e.detail();
+    }
+    const IndexReport report = INDEXAFI(ws);
+    EXPECT_EQ(report.setAside, std::vector<std::string>{indexFile + ".dañado"});
+    EXPECT_EQ(report.built, std::vector<std::string>{c.table});
+    EXPECT_EQ(bytes(indexFile + ".dañado"), index);
+    ABREFI(ws);
+    EXPECT_EQ(ws.area(c.table).orderCount(), int(tableOrders(c.table).size()));
+  }
+}
+
 }  // namespace
 }  // namespace canalix::store
