@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "store/file_layer.h"
 #include "store/work_area_state.h"
 
 namespace canalix::store {
@@ -14,11 +15,14 @@ std::string describe(const IndexEntry& e, const KeyText& showKey) {
   return "registro " + std::to_string(e.recno) + " clave \"" + (showKey ? showKey(e.key) : e.key) + "\"";
 }
 
-// One line for the entries of `a` that `b` lacks, naming the first of them.
+// One line for the entries of `a` that `b` lacks, naming the first of them;
+// entries of records another copy is writing do not count.
 void reportMissing(const std::vector<IndexEntry>& a, const std::vector<IndexEntry>& b, const std::string& what,
-                   const KeyText& showKey, std::vector<std::string>& problems) {
+                   const KeyText& showKey, const std::function<bool(uint32_t)>& beingWritten,
+                   std::vector<std::string>& problems) {
   std::vector<IndexEntry> missing;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(missing), entryLess);
+  std::erase_if(missing, [&](const IndexEntry& e) { return beingWritten(e.recno); });
   if (missing.empty()) return;
   problems.push_back(what + ": " + std::to_string(missing.size()) + " (el primero, " +
                      describe(missing.front(), showKey) + ")");
@@ -31,15 +35,24 @@ std::vector<std::string> checkIndex(WorkArea& area, const KeyText& showKey) {
   std::vector<std::string> problems;
   if (!s.index) return problems;
   area.DBCOMMIT();
+  // One picture of the index while other copies work: no change can reach it
+  // while the shared lock is held, and records added meanwhile are not
+  // looked at. A record another copy holds locked is being written: its new
+  // bytes may be in the table while its keys wait for this lock.
+  const CdxFile::ReadScope hold(*s.index);
   const uint32_t count = area.LASTREC();
+  const LockOffsets at = s.file->locks();
+  const auto beingWritten = [&](uint32_t recno) {
+    return s.shared && s.file->env().lockedByOther(s.file->fd(), at.record(recno), 1, LockKind::kExclusive);
+  };
   for (size_t i = 0; i < s.orders.size(); ++i) {
     const int order = int(i + 1);
     const std::string tag = "etiqueta " + s.orders[i].name;
     for (std::string& p : s.index->verify(order)) problems.push_back(std::move(p));
     const std::vector<IndexEntry> actual = s.index->entries(order);
     const std::vector<IndexEntry> expected = collectKeys(area, s, s.orders[i], count);
-    reportMissing(expected, actual, tag + ", claves que faltan", showKey, problems);
-    reportMissing(actual, expected, tag + ", claves que sobran", showKey, problems);
+    reportMissing(expected, actual, tag + ", claves que faltan", showKey, beingWritten, problems);
+    reportMissing(actual, expected, tag + ", claves que sobran", showKey, beingWritten, problems);
   }
   return problems;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -443,6 +444,45 @@ TEST_F(Verbs, DumpShowsANumberNoFieldCouldHoldAsItsStoredText) {
   const auto r = run(cli("dump " + dir.string() + " T"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "*,IMPORTE,CUENTA\n ,1e300,-1.5e308\n ,7.00,7\n");
+}
+
+// Another copy appends and changes members the whole time: every check sees
+// a consistent picture and finds nothing wrong.
+TEST_F(Verbs, CheckWhileAnotherCopyWritesReportsNoDamageThatIsNotThere) {
+  makeData(dir / "datos");
+  canalix::testing::Child writer([this](canalix::testing::Child& self) {
+    store::Workspace ws(dir / "datos");
+    if (!ws.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", true)) return 1;
+    store::WorkArea& socios = ws.area("SOCIOS");
+    self.signalParent();
+    for (int n = 0;; ++n) {
+      if (!socios.DBAPPEND()) continue;
+      socios.put("NumSocio", std::to_string(1000 + n % 9000));
+      socios.put("Nombre", "SOCIO " + std::to_string(n * 7919 % 10007));
+      socios.DBRUNLOCK();
+      socios.DBGOTO(uint32_t(1 + n % 4));
+      if (socios.RLOCK()) {
+        socios.put("Superficie", double(n % 1000));
+        socios.DBRUNLOCK();
+      }
+      // Told to stop by a file the test makes.
+      if (n % 20 == 0 && access((dir / "parar").c_str(), F_OK) == 0) return 0;
+    }
+  });
+  writer.waitChild();
+  int failed = 0;
+  std::string report;
+  for (int i = 0; i < 12; ++i) {
+    const auto r = run(cli("check " + (dir / "datos").string() + " SOCIOS"));
+    if (r.exitCode != 0) {
+      ++failed;
+      report += r.out + r.err;
+    }
+  }
+  std::ofstream(dir / "parar") << "x";
+  EXPECT_EQ(writer.wait(), 0);
+  EXPECT_EQ(failed, 0) << report;
+  EXPECT_EQ(run(cli("check " + (dir / "datos").string() + " SOCIOS")).exitCode, 0);
 }
 
 }  // namespace
