@@ -213,6 +213,7 @@ void WorkArea::put(const std::string& field, const Value& value) {
     if (e.genCode() == err::kDataWidth) {
       s_->changed = s_->appended;  // a fresh record still gets written, blank, with its keys
       s_->file->readRecord(s_->recno, s_->buffer);
+      if (s_->appended) s_->buffer[0] = ' ';
     }
     throw;
   }
@@ -228,12 +229,18 @@ bool WorkArea::DBAPPEND() {
   flush(*this, s, LASTREC());
   TableFile& f = *s.file;
   const LockOffsets at = f.locks();
+  // The new record reaches the file marked deleted and comes alive in the
+  // write that brings its fields: a copy that dies in between leaves no
+  // blank record for anyone to see, and nothing its orders lack.
+  std::string pending = f.blankRecord();
+  pending[0] = '*';
   if (!s.shared) {
     const uint32_t n = s.count + 1;
-    f.writeRecord(n, f.blankRecord());
+    f.writeRecord(n, pending);
     s.count = n;
     s.headerDirty = true;
     load(s, n, n);
+    s.buffer[0] = ' ';
     s.bof = false;
     s.appended = s.changed = true;  // its keys go in when it is written
     return true;
@@ -255,7 +262,7 @@ bool WorkArea::DBAPPEND() {
     return false;
   }
   try {
-    f.writeRecord(n, f.blankRecord());
+    f.writeRecord(n, pending);
     f.writeHeader(n, false);
   } catch (...) {
     f.truncateTo(count);
@@ -264,6 +271,7 @@ bool WorkArea::DBAPPEND() {
   }
   if (!s.fileLocked) s.locks.insert(n);
   load(s, n, n);
+  s.buffer[0] = ' ';
   s.bof = false;
   s.appended = s.changed = true;  // its keys go in when it is written
   return true;
