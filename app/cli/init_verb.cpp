@@ -19,6 +19,7 @@ int initVerb(const Args& args) {
   for (const std::string& kept : done->indexes.setAside)
     std::printf("Índice dañado apartado: %s\n", kept.c_str());
   for (const std::string& table : done->indexes.built) std::printf("Índice creado: %s.CDX\n", table.c_str());
+  for (const std::string& table : done->mended) std::printf("Índice puesto al día: %s.CDX\n", table.c_str());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "store/creafi.h"
+#include "store/index_check.h"
 #include "store/retry_locks.h"
 
 namespace canalix::cli {
@@ -58,6 +59,12 @@ std::optional<Preparation> prepareAsStartUp(VerbDirectory& d) {
   Preparation done;
   done.created = store::CREAFI(d.ws);
   done.indexes = store::INDEXAFI(d.ws);
+  // A copy killed while writing may have left records ahead of their keys.
+  if (d.lock.foundDeadCopies()) {
+    store::ABREFI(d.ws);
+    done.mended = store::bringIndexesUpToDate(d.ws);
+    d.ws.DBCLOSEALL();
+  }
   return done;
 }
 

@@ -39,14 +39,16 @@ std::optional<std::filesystem::path> existingDirectory(const std::string& name,
                                                        MissingDirectory missing = MissingDirectory::kRefuse);
 
 // What preparing a directory did: the tables created, the index files built
-// and the damaged ones set aside.
+// and the damaged ones set aside, the indexes brought up to date.
 struct Preparation {
   std::vector<std::string> created;
   store::IndexReport indexes;
+  std::vector<std::string> mended;
 };
 
 // Takes the directory's lock shared, as every running copy holds it, then
-// creates the missing tables and builds the missing or damaged index files.
+// creates the missing tables and builds the missing or damaged index files;
+// when a copy ended without closing, brings every index up to its records.
 // Null after printing the refusal when a reorganisation holds the directory.
 std::optional<Preparation> prepareAsStartUp(VerbDirectory& d);
 

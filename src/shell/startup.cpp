@@ -12,6 +12,7 @@
 #include "output/format_settings.h"
 #include "shell/session.h"
 #include "store/creafi.h"
+#include "store/index_check.h"
 #include "store/retry_locks.h"
 #include "store/table_orders.h"
 
@@ -80,11 +81,16 @@ store::OpenWait tableWait(ui::UiPort& ui, const StartupSteps& steps) {
   };
 }
 
-void openWithIndexes(store::Workspace& ws, ui::UiPort& ui, const StartupSteps& steps) {
+void openWithIndexes(store::Workspace& ws, const store::DataDirLock& lock, ui::UiPort& ui,
+                     const StartupSteps& steps) {
   const store::OpenWait wait = tableWait(ui, steps);
   const store::IndexReport report = store::INDEXAFI(ws, wait);
   for (const std::string& kept : report.setAside) ui.info(store::setAsideNotice(kept));
   store::ABREFI(ws, wait);
+  // A copy killed while writing may have left records ahead of their keys.
+  if (!lock.foundDeadCopies()) return;
+  const std::vector<std::string> mended = store::bringIndexesUpToDate(ws);
+  if (!mended.empty()) ui.info(store::indexesUpToDateNotice(mended));
 }
 
 }  // namespace
@@ -140,7 +146,7 @@ PreparedData prepareDataDirectory(store::Workspace& ws, store::DataDirLock& lock
   prepared.created = store::CREAFI(ws);
   prepared.firstRun = readFirstRunFlag(ws);
   if (!prepared.firstRun) {
-    openWithIndexes(ws, ui, steps);
+    openWithIndexes(ws, lock, ui, steps);
     return prepared;
   }
   const store::ReorgResult result = steps.reorganiseAutomatically(ws, lock, ui);

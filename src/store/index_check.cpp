@@ -57,6 +57,57 @@ std::vector<std::string> checkIndex(WorkArea& area, const KeyText& showKey) {
   return problems;
 }
 
+uint32_t bringOrdersUpToDate(WorkArea& area) {
+  WorkArea::State& s = *area.state();
+  if (!s.index) return 0;
+  area.DBCOMMIT();
+  const CdxFile::ChangeScope hold(*s.index);
+  const uint32_t count = area.LASTREC();
+  const LockOffsets at = s.file->locks();
+  const auto beingWritten = [&](uint32_t recno) {
+    return s.shared && s.file->env().lockedByOther(s.file->fd(), at.record(recno), 1, LockKind::kExclusive);
+  };
+  uint32_t changed = 0;
+  for (size_t i = 0; i < s.orders.size(); ++i) {
+    const int order = int(i + 1);
+    const std::vector<IndexEntry> actual = s.index->entries(order);
+    const std::vector<IndexEntry> expected = collectKeys(area, s, s.orders[i], count);
+    std::vector<IndexEntry> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing),
+                        entryLess);
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(), std::back_inserter(extra),
+                        entryLess);
+    for (const IndexEntry& e : extra) {
+      if (beingWritten(e.recno)) continue;
+      s.index->remove(order, e);
+      ++changed;
+    }
+    for (const IndexEntry& e : missing) {
+      if (beingWritten(e.recno)) continue;
+      s.index->insert(order, e);
+      ++changed;
+    }
+  }
+  return changed;
+}
+
+std::vector<std::string> bringIndexesUpToDate(Workspace& ws) {
+  std::vector<std::string> tables;
+  for (const std::string& alias : ws.aliases()) {
+    WorkArea& area = ws.area(alias);
+    if (!area.indexAttached() || area.readOnly()) continue;
+    if (bringOrdersUpToDate(area) > 0) tables.push_back(alias);
+    area.DBGOTOP();  // where an opened table stands
+  }
+  return tables;
+}
+
+std::string indexesUpToDateNotice(const std::vector<std::string>& tables) {
+  std::string names;
+  for (const std::string& t : tables) names += (names.empty() ? "" : ", ") + t;
+  return "CANALIX no se cerró bien en algún puesto: se han puesto al día los índices de " + names + ".";
+}
+
 std::vector<std::string> checkTagList(WorkArea& area, std::span<const TagDef> expected, std::string_view alsoNamed) {
   WorkArea::State& s = *area.state();
   std::vector<std::string> problems;

@@ -23,6 +23,22 @@ using KeyText = std::function<std::string(std::string_view key)>;
 // a page cannot even be read.
 std::vector<std::string> checkIndex(WorkArea& area, const KeyText& showKey = {});
 
+// Brings every tag of the index file attached to `area` up to its records:
+// adds the keys its records give and it lacks, removes those no record gives,
+// leaving alone the records another copy is writing at that moment. Works
+// under the exclusive index lock, in shared or exclusive use. Returns the
+// number of keys added and removed.
+// Requires: `area` open for writing.
+uint32_t bringOrdersUpToDate(WorkArea& area);
+
+// bringOrdersUpToDate on every open area of `ws` with an index file, each
+// left at its top; the aliases of the tables whose index had to change.
+std::vector<std::string> bringIndexesUpToDate(Workspace& ws);
+
+// The notice of indexes brought up to date after a copy of the program ended
+// without closing, naming the tables.
+std::string indexesUpToDateNotice(const std::vector<std::string>& tables);
+
 // How the tags of the index file attached to `area` differ from `expected`
 // (in number, name, key expression, direction and FOR condition, tag by
 // tag), one Spanish line each; empty when they agree. `alsoNamed` is another

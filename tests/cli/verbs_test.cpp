@@ -4,7 +4,9 @@
 // wrong, UTF-8 on the terminal, and append beside a running copy.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "cli_run.h"
 #include "common/child_process.h"
 #include "common/record_holder.h"
+#include "store/data_dir_lock.h"
 #include "store/julian.h"
 #include "store/store_fixture.h"
 #include "store/table_engine.h"
@@ -483,6 +486,58 @@ TEST_F(Verbs, CheckWhileAnotherCopyWritesReportsNoDamageThatIsNotThere) {
   EXPECT_EQ(writer.wait(), 0);
   EXPECT_EQ(failed, 0) << report;
   EXPECT_EQ(run(cli("check " + (dir / "datos").string() + " SOCIOS")).exitCode, 0);
+}
+
+// A copy of the program killed at random moments while it appends members and
+// changes others, again and again; after each, the next start (init, as the
+// program's start-up) finds every record in every order and no blank record.
+TEST_F(Verbs, ACopyKilledWhileWritingLeavesNothingTheNextStartDoesNotMend) {
+  makeData(dir / "datos");
+  const fs::path datos = dir / "datos";
+  uint32_t seed = 20140314;
+  int mended = 0;
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      store::DataDirLock lock(datos);
+      store::Workspace ws(datos);
+      if (lock.share() != store::LockResult::kGranted || !ws.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", true)) _exit(1);
+      store::WorkArea& socios = ws.area("SOCIOS");
+      for (int n = round * 100000;; ++n) {
+        if (socios.DBAPPEND()) {
+          socios.put("NumSocio", std::to_string(n % 10000));
+          socios.put("Nombre", "SOCIO " + std::to_string(n));
+          socios.put("Pago", double(1 + n % 3));
+          socios.DBRUNLOCK();
+        }
+        socios.DBGOTO(uint32_t(1 + n % 4));
+        if (socios.RLOCK()) {
+          socios.put("Nombre", "CAMBIADO " + std::to_string(n));
+          socios.DBRUNLOCK();
+        }
+      }
+    }
+    seed = seed * 1103515245u + 12345u;
+    usleep(useconds_t(1000 * (3 + (seed >> 16) % 40)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
+
+    const auto init = run(cli("init " + datos.string()));
+    EXPECT_EQ(init.exitCode, 0) << init.err;
+    if (init.out.find("Índice puesto al día: SOCIOS.CDX") != std::string::npos) ++mended;
+    const auto check = run(cli("check " + datos.string()));
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    const auto dump = run(cli("dump " + datos.string() + " SOCIOS"));
+    EXPECT_EQ(dump.out.find("\n ,\"\","), std::string::npos) << "a blank live record";
+  }
+  // Nothing is left of the dead copies' marks.
+  for (const auto& entry : fs::directory_iterator(datos))
+    EXPECT_NE(entry.path().extension(), ".RUN") << entry.path();
+  std::printf("índices puestos al día en %d de 24 arranques\n", mended);
 }
 
 }  // namespace

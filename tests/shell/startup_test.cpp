@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "output/format_settings.h"
@@ -289,6 +293,63 @@ TEST_F(Startup, WhileAnotherCopyBuildsAnIndexTheStartWaitsAndOpensItsWork) {
             "Otro puesto está usando la tabla RECIBOS.DBF; CANALIX la abrirá en cuanto quede libre. Espere, por favor.");
   EXPECT_EQ(ws->area("RECIBOS").orderCount(), 11);
   expectEveryTableOpenShared(*ws);
+}
+
+// A copy killed while writing (its mark left behind) may have left a record
+// its orders lack: the next start brings the index up to date, and says so.
+TEST_F(Startup, AfterACopyDiedTheStartBringsTheIndexesUpToDateWithANotice) {
+  {
+    ui::ScriptedPort port;
+    start(port);
+  }
+  ws.reset();
+  lock.reset();
+  const pid_t dead = fork();
+  if (dead == 0) {
+    store::DataDirLock other(dir);
+    other.share();
+    pause();
+    _exit(0);
+  }
+  // Its mark appears once it holds the lock.
+  const auto marked = [this] {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().extension() == ".RUN") return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !marked(); ++i) usleep(10000);
+  ASSERT_TRUE(marked());
+  kill(dead, SIGKILL);
+  waitpid(dead, nullptr, 0);
+  {
+    // The record it wrote, without its keys.
+    store::Workspace writer(dir);
+    ASSERT_TRUE(writer.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", false, false, store::OpenIndex::kNone));
+    writer.area("SOCIOS").DBAPPEND();
+    writer.area("SOCIOS").put("NumSocio", std::string("0042"));
+  }
+  ui::ScriptedPort port;
+  start(port);
+  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u);
+  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text,
+            "CANALIX no se cerró bien en algún puesto: se han puesto al día los índices de SOCIOS.");
+  store::WorkArea& socios = ws->area("SOCIOS");
+  socios.DBSETORDER(2);
+  EXPECT_TRUE(socios.DBSEEK(std::string("0042")));
+  socios.DBSETORDER(1);
+  expectEveryTableOpenShared(*ws);
+  // The dead copy's mark is gone; the running copy's own stays.
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".RUN") continue;
+    EXPECT_EQ(e.path().filename().string().find("-" + std::to_string(dead) + "."), std::string::npos);
+  }
+
+  // A start after a clean end says nothing.
+  ws.reset();
+  lock.reset();
+  ui::ScriptedPort again;
+  start(again);
+  EXPECT_TRUE(again.calls().empty());
 }
 
 TEST(FirstRunText, IsItsPiecesInOrderWithTheVersionTag) {
