@@ -28,6 +28,15 @@ void reportMissing(const std::vector<IndexEntry>& a, const std::vector<IndexEntr
                      describe(missing.front(), showKey) + ")");
 }
 
+// Whether another copy holds a record locked: it is writing that record, whose
+// new bytes may be in the table while its keys wait for the index lock.
+std::function<bool(uint32_t)> writtenByOthers(const WorkArea::State& s) {
+  const LockOffsets at = s.file->locks();
+  return [&s, at](uint32_t recno) {
+    return s.shared && s.file->env().lockedByOther(s.file->fd(), at.record(recno), 1, LockKind::kExclusive);
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> checkIndex(WorkArea& area, const KeyText& showKey) {
@@ -41,10 +50,7 @@ std::vector<std::string> checkIndex(WorkArea& area, const KeyText& showKey) {
   // bytes may be in the table while its keys wait for this lock.
   const CdxFile::ReadScope hold(*s.index);
   const uint32_t count = area.LASTREC();
-  const LockOffsets at = s.file->locks();
-  const auto beingWritten = [&](uint32_t recno) {
-    return s.shared && s.file->env().lockedByOther(s.file->fd(), at.record(recno), 1, LockKind::kExclusive);
-  };
+  const auto beingWritten = writtenByOthers(s);
   for (size_t i = 0; i < s.orders.size(); ++i) {
     const int order = int(i + 1);
     const std::string tag = "etiqueta " + s.orders[i].name;
@@ -63,15 +69,18 @@ uint32_t bringOrdersUpToDate(WorkArea& area) {
   area.DBCOMMIT();
   const CdxFile::ChangeScope hold(*s.index);
   const uint32_t count = area.LASTREC();
-  const LockOffsets at = s.file->locks();
-  const auto beingWritten = [&](uint32_t recno) {
-    return s.shared && s.file->env().lockedByOther(s.file->fd(), at.record(recno), 1, LockKind::kExclusive);
-  };
+  const auto beingWritten = writtenByOthers(s);
   uint32_t changed = 0;
   for (size_t i = 0; i < s.orders.size(); ++i) {
     const int order = int(i + 1);
-    const std::vector<IndexEntry> actual = s.index->entries(order);
     const std::vector<IndexEntry> expected = collectKeys(area, s, s.orders[i], count);
+    // A tree a copy left half-split is built again from the records.
+    if (!s.index->verify(order).empty()) {
+      s.index->rebuild(order, expected);
+      ++changed;
+      continue;
+    }
+    const std::vector<IndexEntry> actual = s.index->entries(order);
     std::vector<IndexEntry> missing, extra;
     std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(), std::back_inserter(missing),
                         entryLess);

@@ -24,7 +24,8 @@ using KeyText = std::function<std::string(std::string_view key)>;
 std::vector<std::string> checkIndex(WorkArea& area, const KeyText& showKey = {});
 
 // Brings every tag of the index file attached to `area` up to its records:
-// adds the keys its records give and it lacks, removes those no record gives,
+// builds again a tag whose tree is not sound (left half-split by a copy that
+// died), adds the keys its records give and it lacks, removes those no record gives,
 // leaving alone the records another copy is writing at that moment. Works
 // under the exclusive index lock, in shared or exclusive use. Returns the
 // number of keys added and removed.
