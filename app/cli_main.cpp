@@ -25,18 +25,25 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
-    {"init", "init DIRECTORIO          crea en DIRECTORIO las tablas que falten", canalix::cli::initVerb},
+    {"init", "init DIRECTORIO          crea DIRECTORIO y las tablas e índices que falten", canalix::cli::initVerb},
     {"demo", "demo DIRECTORIO          prepara DIRECTORIO y lo llena con una comunidad de demostración",
      canalix::cli::demoVerb},
-    {"dump", "dump DIRECTORIO TABLA    vuelca los registros de TABLA como texto delimitado",
+    {"dump", "dump DIRECTORIO TABLA [--order N|ETIQUETA] [--scope DESDE HASTA]\n"
+             "                           vuelca los registros de TABLA como texto delimitado",
      canalix::cli::dumpVerb},
+    {"append", "append DIRECTORIO TABLA ARCHIVO --sdf|--delimited [DELIMITADOR]\n"
+               "                           añade a TABLA las líneas de un archivo de texto",
+     canalix::cli::appendVerb},
+    {"copy", "copy DIRECTORIO TABLA ARCHIVO --sdf|--delimited [DELIMITADOR]\n"
+             "                           copia los registros de TABLA en un archivo de texto",
+     canalix::cli::copyVerb},
     {"reorganize", "reorganize DIRECTORIO    reorganiza todas las tablas y reconstruye sus índices",
      canalix::cli::reorganizeVerb},
     {"backup", "backup DIRECTORIO ZIP    copia de seguridad de los ficheros de datos de DIRECTORIO en ZIP",
      canalix::cli::backupVerb},
     {"restore", "restore DIRECTORIO ZIP [--yes]  restaura en DIRECTORIO la copia ZIP (--yes responde sí)",
      canalix::cli::restoreVerb},
-    {"check", "check DIRECTORIO TABLA   comprueba el índice de TABLA contra sus registros", canalix::cli::checkVerb},
+    {"check", "check DIRECTORIO [TABLA] comprueba TABLA, o todas, y sus índices", canalix::cli::checkVerb},
     {"iban", "iban CCC                 IBAN de una cuenta de 20 dígitos", canalix::cli::ibanVerb},
     {"ccc", "ccc DIGITOS18            cuenta de 20 dígitos con sus dígitos de control", canalix::cli::cccVerb},
     {"dni", "dni NUMERO TIPO          comprueba un documento (1 NIF, 2 pasaporte, 3 NIE, 4 CIF)",

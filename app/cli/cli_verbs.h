@@ -3,8 +3,6 @@
 // results on stdout and errors on stderr, in Spanish, and returns the exit code.
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +12,22 @@ using Args = std::vector<std::string>;
 
 // init DIR: what start-up does to a data directory, without a window.
 int initVerb(const Args& args);
-// dump DIR TABLE: every record of a table as delimited text, in record order.
+
+// dump DIR TABLE [--order N|TAG] [--scope TOP BOTTOM]: the records of a
+// table as delimited text, in record order or in an order and its scope.
 int dumpVerb(const Args& args);
 
-// check DIR TABLE: the soundness of the table's index file.
+// check DIR [TABLE]: the soundness of a table, or of every table of the
+// catalogue, and of its index file; exits 1 when anything is wrong.
 int checkVerb(const Args& args);
+
+// append DIR TABLE FILE --sdf|--delimited [DELIM]: the lines of a text file
+// added to a table, record by record, as a running copy adds them.
+int appendVerb(const Args& args);
+
+// copy DIR TABLE FILE --sdf|--delimited [DELIM]: the records of a table
+// written to a text file in the table's own bytes.
+int copyVerb(const Args& args);
 
 // reorganize DIR: the automatic reorganisation, progress on stderr; exits 1
 // with the refusal's message when another copy of the program is at work.
@@ -40,10 +49,6 @@ int restoreVerb(const Args& args);
 int n19Verb(const Args& args);
 // sepa DIR --year Y --number NN OUT [--pagados]: the same as a SEPA file.
 int sepaVerb(const Args& args);
-
-// The data directory of a verb taking DIRECTORIO alone; null after printing
-// the usage or the error when `args` is not one existing directory.
-std::optional<std::filesystem::path> dataDirectoryArg(const Args& args, const std::string& usage);
 
 // Prints `message` on stderr as an error of canalix-cli; returns exit code 1.
 int fail(const std::string& message);

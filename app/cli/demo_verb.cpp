@@ -1,4 +1,5 @@
-// canalix-cli demo DIR: prepares a data directory as init does and fills it
+// canalix-cli demo DIR: prepares a data directory as init does (making it
+// when it does not exist) and fills it
 // with the demonstration community, through the operations of the screens
 // with a scripted user who answers yes. Refuses a directory that already
 // holds members or parcels, so real data are never mixed with invented ones.
@@ -19,7 +20,7 @@ namespace canalix::cli {
 constexpr int kDemoReceiptsYear = 2013;
 
 int demoVerb(const Args& args) {
-  const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "demo DIRECTORIO");
+  const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "demo DIRECTORIO", MissingDirectory::kCreate);
   if (!d || !prepareAsStartUp(*d)) return 1;
   const std::filesystem::path& dir = d->dir;
   store::Workspace& ws = d->ws;

@@ -1,7 +1,7 @@
 // canalix-cli init DIR: prepares a data directory as start-up does, without a
 // window: every missing table is created (CREAFI) and every missing or damaged
-// index file built (INDEXAFI), under the data directory's lock. Prints each
-// file created.
+// index file built (INDEXAFI), under the data directory's lock. A directory
+// that does not exist is made first. Prints each file created.
 #include <cstdio>
 #include <filesystem>
 
@@ -10,26 +10,8 @@
 
 namespace canalix::cli {
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "canalix-cli: %s\n", message.c_str());
-  return 1;
-}
-
-std::optional<std::filesystem::path> dataDirectoryArg(const Args& args, const std::string& usage) {
-  if (args.size() != 1) {
-    fail("uso: canalix-cli " + usage);
-    return std::nullopt;
-  }
-  std::error_code ec;
-  if (!std::filesystem::is_directory(args[0], ec)) {
-    fail("no existe el directorio " + args[0]);
-    return std::nullopt;
-  }
-  return std::filesystem::path(args[0]);
-}
-
 int initVerb(const Args& args) {
-  const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "init DIRECTORIO");
+  const std::unique_ptr<VerbDirectory> d = openVerbDirectory(args, "init DIRECTORIO", MissingDirectory::kCreate);
   if (!d) return 1;
   const std::optional<Preparation> done = prepareAsStartUp(*d);
   if (!done) return 1;
@@ -37,6 +19,7 @@ int initVerb(const Args& args) {
   for (const std::string& kept : done->indexes.setAside)
     std::printf("Índice dañado apartado: %s\n", kept.c_str());
   for (const std::string& table : done->indexes.built) std::printf("Índice creado: %s.CDX\n", table.c_str());
+  for (const std::string& table : done->mended) std::printf("Índice puesto al día: %s.CDX\n", table.c_str());
   return 0;
 }
 

@@ -106,16 +106,19 @@ bool takenEarlier(store::WorkArea& socios, const std::string& numSocio, uint32_t
   return taken;
 }
 
-// Waits (5 seconds at most) while a live record before `recno` still has a
-// blank number and is locked by another copy: a member being appended whose
-// number is not yet written, which the number taken here must count.
+// Waits (5 seconds at most) while a record before `recno` still has a blank
+// number and is locked by another copy: a member being appended whose number
+// is not yet written, which the number taken here must count. Such a record
+// stays marked deleted on file until its fields are written, so deleted
+// records are looked at too.
 void waitForEarlierAppends(store::WorkArea& socios, uint32_t recno, const store::Sleeper& sleep) {
   OwnArea own(socios.workspace(), socios.path(), "APP$" + socios.alias(), false);
   store::WorkArea* all = own.get();
   if (!all) return;
   all->DBSETORDER(0);
   const auto pendingBefore = [&] {
-    for (all->DBGOTOP(); !all->Eof() && all->RECNO() < recno; all->DBSKIP()) {
+    for (uint32_t n = 1; n < recno; ++n) {
+      all->DBGOTO(n);
       if (!ALLTRIM(all->getText("NumSocio")).empty()) continue;
       if (!all->RLOCK()) return true;
       all->DBRUNLOCK();

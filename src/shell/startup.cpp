@@ -13,6 +13,7 @@
 #include "output/format_settings.h"
 #include "shell/session.h"
 #include "store/creafi.h"
+#include "store/index_check.h"
 #include "store/retry_locks.h"
 #include "store/table_orders.h"
 
@@ -63,10 +64,34 @@ store::ReorgResult reorganiseWithMeter(store::Workspace& ws, store::DataDirLock&
   return result;
 }
 
-void openWithIndexes(store::Workspace& ws, ui::UiPort& ui) {
-  const store::IndexReport report = store::INDEXAFI(ws);
+std::string naming(std::string_view text, const std::string& fileName) {
+  std::string out(text);
+  return out.replace(out.find("%s"), 2, fileName);
+}
+
+// Waits for a table another copy holds: a notice when the wait begins, the
+// question every minute.
+store::OpenWait tableWait(ui::UiPort& ui, const StartupSteps& steps) {
+  return [&ui, &steps](const std::string& fileName, std::chrono::milliseconds waited) {
+    if (waited.count() == 0) ui.notice(naming(kTableWaitNotice, fileName));
+    if (waited.count() > 0 && waited % kWaitQuestionEvery == std::chrono::milliseconds(0) &&
+        !ui.yesNo(naming(kTableWaitQuestion, fileName)))
+      return false;
+    steps.sleep(kRetryWait);
+    return true;
+  };
+}
+
+void openWithIndexes(store::Workspace& ws, const store::DataDirLock& lock, ui::UiPort& ui,
+                     const StartupSteps& steps) {
+  const store::OpenWait wait = tableWait(ui, steps);
+  const store::IndexReport report = store::INDEXAFI(ws, wait);
   for (const std::string& kept : report.setAside) ui.info(store::setAsideNotice(kept));
-  store::ABREFI(ws);
+  store::ABREFI(ws, wait);
+  // A copy killed while writing may have left records ahead of their keys.
+  if (!lock.foundDeadCopies()) return;
+  const std::vector<std::string> mended = store::bringIndexesUpToDate(ws);
+  if (!mended.empty()) ui.info(store::indexesUpToDateNotice(mended));
 }
 
 }  // namespace
@@ -123,7 +148,7 @@ PreparedData prepareDataDirectory(store::Workspace& ws, store::DataDirLock& lock
   prepared.created = store::CREAFI(ws);
   prepared.firstRun = readFirstRunFlag(ws);
   if (!prepared.firstRun) {
-    openWithIndexes(ws, ui);
+    openWithIndexes(ws, lock, ui, steps);
     return prepared;
   }
   const store::ReorgResult result = steps.reorganiseAutomatically(ws, lock, ui);

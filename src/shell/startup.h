@@ -21,6 +21,12 @@ inline constexpr std::string_view kWaitNotice =
     "Otro puesto está reorganizando los archivos de CANALIX; espere, por favor.";
 inline constexpr std::string_view kWaitQuestion =
     "Otro puesto sigue reorganizando los archivos de CANALIX.\r\n¿Desea seguir esperando?";
+// The notice and the question while another copy holds a table (building
+// its index); "%s" stands for the table's file name.
+inline constexpr std::string_view kTableWaitNotice =
+    "Otro puesto está usando la tabla %s; CANALIX la abrirá en cuanto quede libre. Espere, por favor.";
+inline constexpr std::string_view kTableWaitQuestion =
+    "Otro puesto sigue usando la tabla %s.\r\n¿Desea seguir esperando?";
 inline constexpr std::string_view kReorgPostponed =
     "La reorganización automática se hará cuando CANALIX se abra sin otros puestos trabajando.";
 
@@ -51,8 +57,11 @@ struct PreparedData {
 // every missing table (CREAFI); then, when the first-run flag is set, runs the
 // automatic reorganisation, clears the flag and shows the first-run box, and
 // otherwise builds the missing index files (INDEXAFI) and opens every table
-// (ABREFI). A refused reorganisation keeps the flag for a later start. Every
-// table is open shared on return when ready. Throws EngineError.
+// (ABREFI), waiting with a notice (and the same question every minute) for a
+// table another copy holds while it builds its index. A refused
+// reorganisation keeps the flag for a later start. Every table is open shared
+// on return when ready. Throws EngineError, also when the user stops waiting
+// for a table.
 PreparedData prepareDataDirectory(store::Workspace& ws, store::DataDirLock& lock, ui::UiPort& ui,
                                   const StartupSteps& steps = defaultStartupSteps());
 

@@ -151,6 +151,9 @@ class CdxFile::Lock {
 CdxFile::ChangeScope::ChangeScope(CdxFile& f) : lock_(std::make_unique<Lock>(f, true)) {}
 CdxFile::ChangeScope::~ChangeScope() = default;
 
+CdxFile::ReadScope::ReadScope(CdxFile& f) : lock_(std::make_unique<Lock>(f, false)) {}
+CdxFile::ReadScope::~ReadScope() = default;
+
 // ---- open, create ---------------------------------------------------------------
 
 CdxFile::CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOnly)

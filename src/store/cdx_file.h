@@ -95,6 +95,17 @@ class CdxFile {
     std::unique_ptr<Lock> lock_;
   };
 
+  // Holds the shared lock across several reads, so that they see one state
+  // of the file while other copies wait to change it.
+  class ReadScope {
+   public:
+    explicit ReadScope(CdxFile& f);
+    ~ReadScope();
+
+   private:
+    std::unique_ptr<Lock> lock_;
+  };
+
  private:
   CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOnly);
   struct Node;

@@ -62,4 +62,20 @@ bool NETUSE(Workspace& ws, const std::string& table, bool exclusive, int seconds
   });
 }
 
+OpenWait waitUpTo(int seconds, Sleeper sleep) {
+  return [seconds, sleep = std::move(sleep)](const std::string&, std::chrono::milliseconds waited) {
+    if (waited >= std::chrono::seconds(seconds)) return false;
+    wait(sleep);
+    return true;
+  };
+}
+
+bool openWaiting(Workspace& ws, const std::string& fileName, const std::string& alias, bool shared, bool readOnly,
+                 const OpenWait& wait) {
+  for (std::chrono::milliseconds waited{0};; waited += kRetryWait) {
+    if (ws.DBUSEAREA(true, fileName, alias, shared, readOnly)) return true;
+    if (!wait(fileName, waited)) return false;
+  }
+}
+
 }  // namespace canalix::store

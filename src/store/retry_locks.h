@@ -37,4 +37,23 @@ bool FILLOCK(WorkArea& area, int seconds, const Sleeper& sleep = {});
 // Throws EngineError as DBUSEAREA does.
 bool NETUSE(Workspace& ws, const std::string& table, bool exclusive, int seconds, const Sleeper& sleep = {});
 
+// How an open waits while another copy keeps a table from it (a copy
+// building the table's index holds it exclusively): called after each refused
+// attempt with the table's file name and the time waited so far; it waits
+// half a second and returns true for another attempt, or false to give up.
+using OpenWait = std::function<bool(const std::string& fileName, std::chrono::milliseconds waited)>;
+
+// How long the start-up steps wait for a table by default: long enough for
+// another copy to build the index files of a large data set.
+inline constexpr int kTableWaitSeconds = 120;
+
+// Waits half a second between attempts, giving up once `seconds` have passed.
+OpenWait waitUpTo(int seconds, Sleeper sleep = {});
+
+// Opens `fileName` as DBUSEAREA(true, ...) does, trying again for as long as
+// `wait` agrees. True when open (the area is then current); false with
+// NETERR() set when given up. Throws EngineError as DBUSEAREA does.
+bool openWaiting(Workspace& ws, const std::string& fileName, const std::string& alias, bool shared, bool readOnly,
+                 const OpenWait& wait);
+
 }  // namespace canalix::store

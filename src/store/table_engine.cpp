@@ -191,6 +191,11 @@ bool WorkArea::getLogical(const std::string& field) const {
   return std::get<bool>(v);
 }
 
+std::string WorkArea::storedText(const std::string& field) const {
+  const FieldLayout& f = s_->file->layout()[size_t(requireField(*this, *s_->file, field))];
+  return s_->buffer.substr(size_t(f.offset), size_t(f.field.width));
+}
+
 static void requireWritable(const WorkArea& area, const WorkArea::State& s, const std::string& what) {
   if (s.readOnly)
     throw EngineError(err::kReadOnly, err::kReadOnlySub, what, s.file->name(), "tabla abierta solo para lectura");
@@ -211,6 +216,7 @@ void WorkArea::put(const std::string& field, const Value& value) {
     if (e.genCode() == err::kDataWidth) {
       s_->changed = s_->appended;  // a fresh record still gets written, blank, with its keys
       s_->file->readRecord(s_->recno, s_->buffer);
+      if (s_->appended) s_->buffer[0] = ' ';
     }
     throw;
   }
@@ -228,14 +234,20 @@ bool WorkArea::DBAPPEND() {
   const LockOffsets at = f.locks();
   const uint32_t former = s.recno;
   s.pendingAppend.reset();
+  // The new record reaches the file marked deleted and comes alive in the
+  // write that brings its fields: a copy that dies in between leaves no
+  // blank record for anyone to see, and nothing its orders lack.
+  std::string deletedBlank = f.blankRecord();
+  deletedBlank[0] = '*';
   if (!s.shared) {
     const uint32_t n = s.count + 1;
     WorkArea::State::PendingAppend pending{n, former, s.headerDirty, false, f.markBeforeAppend()};
-    f.writeRecord(n, f.blankRecord());
+    f.writeRecord(n, deletedBlank);
     s.pendingAppend = std::move(pending);
     s.count = n;
     s.headerDirty = true;
     load(s, n, n);
+    s.buffer[0] = ' ';
     s.bof = false;
     s.appended = s.changed = true;  // its keys go in when it is written
     return true;
@@ -259,7 +271,7 @@ bool WorkArea::DBAPPEND() {
   WorkArea::State::PendingAppend pending{n, former, false, false, {}};
   try {
     pending.mark = f.markBeforeAppend();
-    f.writeRecord(n, f.blankRecord());
+    f.writeRecord(n, deletedBlank);
     f.writeHeader(n, false);
   } catch (...) {
     f.truncateTo(count);
@@ -269,6 +281,7 @@ bool WorkArea::DBAPPEND() {
   s.pendingAppend = std::move(pending);
   if (!s.fileLocked) s.locks.insert(n);
   load(s, n, n);
+  s.buffer[0] = ' ';
   s.bof = false;
   s.appended = s.changed = true;  // its keys go in when it is written
   return true;
@@ -440,7 +453,16 @@ static void finish(WorkArea& area, WorkArea::State& s) {
 
 // ---- workspace ----------------------------------------------------------------
 
-Workspace::Workspace(std::filesystem::path dataDir, FileLayer* env) : dataDir_(std::move(dataDir)) {
+// The data directory is kept absolute: the paths of open tables are then
+// complete, and may be handed back as file names (a reader opening the same
+// table in an area of its own) without the directory being joined twice.
+static std::filesystem::path absoluteDir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(dir, ec);
+  return ec ? dir : whole;
+}
+
+Workspace::Workspace(std::filesystem::path dataDir, FileLayer* env) : dataDir_(absoluteDir(dataDir)) {
   if (!env) {
     ownedEnv_ = std::make_unique<FileLayer>();
     env = ownedEnv_.get();
@@ -456,15 +478,20 @@ Workspace::~Workspace() {
   }
 }
 
-std::filesystem::path Workspace::resolve(const std::string& fileName) const {
-  const std::filesystem::path given(fileName);
-  const std::filesystem::path exact = given.is_absolute() ? given : dataDir_ / given;
+// `exact` itself when it exists, else the file of its folder whose name
+// differs only in case, else `exact`.
+static std::filesystem::path findWithoutCase(const std::filesystem::path& exact) {
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
   const std::string want = upperAscii(exact.filename().string());
   for (const auto& entry : std::filesystem::directory_iterator(exact.parent_path(), ec))
     if (upperAscii(entry.path().filename().string()) == want) return entry.path();
   return exact;
+}
+
+std::filesystem::path Workspace::resolve(const std::string& fileName) const {
+  const std::filesystem::path given(fileName);
+  return findWithoutCase(given.is_absolute() ? given : dataDir_ / given);
 }
 
 void Workspace::DBCREATE(const std::string& fileName, const Structure& structure) {
@@ -507,7 +534,8 @@ bool Workspace::DBUSEAREA(bool newArea, const std::string& fileName, const std::
     // exclusive append: they were never part of the table.
     area->s_->count = std::min(area->s_->count, area->s_->file->countFromSize());
   }
-  const std::filesystem::path index = resolve(path.parent_path() / (path.stem().string() + ".CDX"));
+  // Beside the table: `path` already holds the data directory, relative or not.
+  const std::filesystem::path index = findWithoutCase(path.parent_path() / (path.stem().string() + ".CDX"));
   std::error_code ec;
   if (openIndex == OpenIndex::kAttach && std::filesystem::exists(index, ec) && !attachIndex(*area, *area->s_, index)) {
     netErr_ = true;  // refused like the table itself: quietly

@@ -83,6 +83,8 @@ class WorkArea {
   double getNumber(const std::string& field) const;
   Date getDate(const std::string& field) const;
   bool getLogical(const std::string& field) const;
+  // The field's bytes as the record stores them, whatever its type.
+  std::string storedText(const std::string& field) const;
 
   // Field write into the record buffer. Requires: in shared use, the current
   // record locked by this area or the table file-locked (else 38/1022).
@@ -123,6 +125,8 @@ class WorkArea {
   int orderCount() const;
   // The order number of tag `name` (any case), or 0.
   int orderNumber(const std::string& name) const;
+  // The type of order n's keys: 'C', 'N', 'D' or 'L'; 0 when there is no such order.
+  char orderKeyType(int order) const;
   // Seeks `key` in the controlling order: a text matches the keys that begin
   // with it. On failure the area goes to end of file, or with `soft` (or the
   // workspace's soft seeking) to the first key after it.
@@ -172,7 +176,9 @@ enum class OpenIndex { kAttach, kNone };
 
 class Workspace {
  public:
-  // `env` is the file layer to use (tests inject faults); null means the real one.
+  // `env` is the file layer to use (tests inject faults); null means the real
+  // one. A relative `dataDir` is taken from the working directory now and
+  // kept absolute.
   explicit Workspace(std::filesystem::path dataDir, FileLayer* env = nullptr);
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;

@@ -96,11 +96,18 @@ std::filesystem::path indexPath(const Workspace& ws, const std::string& table) {
   return ws.resolve(file.stem().string() + ".CDX");
 }
 
-// True when the table opens with its index file and every tag reads.
-bool indexReadable(Workspace& ws, const std::string& table, const std::filesystem::path& index) {
+[[noreturn]] void heldByAnotherCopy(const char* operation, const std::string& table) {
+  throw EngineError(err::kOpen, err::kOpenSub, operation, table + ".DBF",
+                    "la tabla está en uso exclusivo por otro puesto");
+}
+
+// True when the table opens with its index file and every tag reads. A table
+// another copy holds is waited for: that copy may be building this very index.
+bool indexReadable(Workspace& ws, const std::string& table, const std::filesystem::path& index,
+                   const OpenWait& wait) {
   const std::string alias = "INDEXAFI$" + table;
   try {
-    if (!ws.DBUSEAREA(true, table + ".DBF", alias, true, true)) return true;  // in use: not ours to judge
+    if (!openWaiting(ws, table + ".DBF", alias, true, true, wait)) heldByAnotherCopy("INDEXAFI", table);
   } catch (const EngineError& e) {
     if (!sameName(std::filesystem::path(e.file()).filename().string(), index.filename().string())) throw;
     return false;
@@ -111,9 +118,9 @@ bool indexReadable(Workspace& ws, const std::string& table, const std::filesyste
 
 // Builds the index file of `name` unless another copy built it meanwhile.
 // False when it was found built.
-bool buildIndex(Workspace& ws, const std::string& name) {
+bool buildIndex(Workspace& ws, const std::string& name, const OpenWait& wait) {
   // Another copy starting at the same moment may be building the same index.
-  if (!NETUSE(ws, name, true, 5))
+  if (!openWaiting(ws, name + ".DBF", name, false, false, wait))
     throw EngineError(err::kOpen, err::kOpenSub, "INDEXAFI", name + ".DBF",
                       "falta el índice de la tabla y otro puesto la está usando; cierre CANALIX en los demás "
                       "puestos y vuelva a entrar");
@@ -136,28 +143,26 @@ bool buildIndex(Workspace& ws, const std::string& name) {
 
 }  // namespace
 
-IndexReport INDEXAFI(Workspace& ws) {
+IndexReport INDEXAFI(Workspace& ws, const OpenWait& wait) {
   IndexReport report;
   for (const TableTags& t : kIndexed) {
     const std::string name(t.table);
     const std::filesystem::path index = indexPath(ws, name);
     std::error_code ec;
     if (std::filesystem::exists(index, ec)) {
-      if (indexReadable(ws, name, index)) continue;
+      if (indexReadable(ws, name, index, wait)) continue;
       report.setAside.push_back(renameAside(ws.env(), index, ".dañado").filename().string());
     }
-    if (buildIndex(ws, name)) report.built.push_back(name);
+    if (buildIndex(ws, name, wait)) report.built.push_back(name);
   }
   return report;
 }
 
-void ABREFI(Workspace& ws) {
+void ABREFI(Workspace& ws, const OpenWait& wait) {
   try {
     for (std::string_view table : kOpened) {
       const std::string name(table);
-      if (!ws.DBUSEAREA(true, name + ".DBF", name, true))
-        throw EngineError(err::kOpen, err::kOpenSub, "ABREFI", name + ".DBF",
-                          "la tabla está en uso exclusivo por otro puesto");
+      if (!openWaiting(ws, name + ".DBF", name, true, false, wait)) heldByAnotherCopy("ABREFI", name);
       WorkArea& area = ws.area(name);
       if (!tableOrders(name).empty() && !area.indexAttached())
         throw EngineError(err::kIndexOpen, err::kIndexOpenSub, "ABREFI", name + ".CDX",

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/retry_locks.h"
 #include "store/table_engine.h"
 
 namespace canalix::store {
@@ -38,19 +39,20 @@ struct IndexReport {
 // For each indexed table whose index file is missing or cannot be read,
 // opens it exclusively, builds its tags and closes it. A damaged index file
 // is first renamed aside intact ("SOCIOS.CDX.dañado"). Index files that can
-// be read are left as they are.
+// be read are left as they are. A table another copy holds (building its
+// index at the same moment) is waited for through `wait`, and its index then
+// judged as it stands.
 // Requires: the tables closed in `ws`. Throws 21/1001 naming the table when
-// another copy's use forbids the exclusive open: such a table cannot be
-// shared without its index.
-IndexReport INDEXAFI(Workspace& ws);
+// `wait` gives up: a table without its index cannot be shared.
+IndexReport INDEXAFI(Workspace& ws, const OpenWait& wait = waitUpTo(kTableWaitSeconds));
 
 // Opens the tables for the run, shared, each under its name, with its index
-// file, standing on the first record of order 1; SOCIOS is left current.
-// Throws 21/1001 naming the table when another copy's use forbids an open,
-// and 21/1003 when an indexed table has no index file: shared without it, it
-// would lock at other offsets than the copies using it. Nothing is left open
-// on a throw.
-void ABREFI(Workspace& ws);
+// file, standing on the first record of order 1; SOCIOS is left current. A
+// table another copy holds exclusively is waited for through `wait`.
+// Throws 21/1001 naming the table when `wait` gives up, and 21/1003 when an
+// indexed table has no index file: shared without it, it would lock at other
+// offsets than the copies using it. Nothing is left open on a throw.
+void ABREFI(Workspace& ws, const OpenWait& wait = waitUpTo(kTableWaitSeconds));
 
 // The text telling the user that the damaged index file `table`.CDX was put
 // aside as `keptAs` and built again.

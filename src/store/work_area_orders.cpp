@@ -84,10 +84,20 @@ std::vector<IndexEntry> collectKeys(WorkArea& area, WorkArea::State& s, const Or
 
 namespace {
 
+// An expression of tag `t` that does not parse ("CAJA->Fecho") is damage of
+// the index file, not of the table, and is reported as such.
+KeyExpression tagExpression(WorkArea& area, const WorkArea::State& s, const CdxTag& t, const std::string& text) {
+  try {
+    return KeyExpression(text, area);
+  } catch (const EngineError& e) {
+    badTag(s, "la etiqueta " + t.name + " tiene una expresión que no se puede evaluar, \"" + text + "\": " + e.detail());
+  }
+}
+
 OrderDef parseTag(WorkArea& area, WorkArea::State& s, const CdxTag& t) {
-  OrderDef o{t.name, KeyExpression(t.keyExpression, area), std::nullopt, t.descending, {}};
+  OrderDef o{t.name, tagExpression(area, s, t, t.keyExpression), std::nullopt, t.descending, {}};
   if (!t.forExpression.empty()) {
-    o.forCondition.emplace(t.forExpression, area);
+    o.forCondition.emplace(tagExpression(area, s, t, t.forExpression));
     if (o.forCondition->type().type != 'L') badTag(s, "la condición FOR de " + t.name + " no es lógica");
   }
   o.type = o.key.type();
@@ -310,6 +320,11 @@ void WorkArea::DBSETORDER(int order) {
 int WorkArea::INDEXORD() const { return s_->order; }
 bool WorkArea::indexAttached() const { return s_->index != nullptr; }
 int WorkArea::orderCount() const { return int(s_->orders.size()); }
+
+char WorkArea::orderKeyType(int order) const {
+  if (order < 1 || order > int(s_->orders.size())) return 0;
+  return s_->orders[size_t(order - 1)].type.type;
+}
 
 int WorkArea::orderNumber(const std::string& name) const {
   const std::string want = upperAscii(name);

@@ -179,18 +179,25 @@ TEST_F(CliTest, DumpPrintsEveryRecordWithDeletedOnesMarked) {
   ws.DBCLOSEALL();
   const auto r = run(cli("dump " + dir.string() + " t"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The table's Windows-1252 comes out as UTF-8.
   EXPECT_EQ(r.out,
             "*,NOMBRE,IMPORTE,FECHA,PAGADO\n"
-            " ,\"Pe\xF1" "a \"\"B\"\"\",-12.50,20140314,T\n"
+            " ,\"Pe\xC3\xB1" "a \"\"B\"\"\",-12.50,20140314,T\n"
             "*,\"\",0.00,,F\n");
 }
 
 TEST_F(CliTest, ErrorsExitNonZeroWithASpanishReport) {
   EXPECT_EQ(run(cli("")).exitCode, 2);
   EXPECT_EQ(run(cli("nada")).exitCode, 2);
-  const auto missingDir = run(cli("init " + (dir / "no").string()));
+  // init makes the directory it names, but not the folders above it.
+  const auto missingDir = run(cli("init " + (dir / "no" / "datos").string()));
   EXPECT_EQ(missingDir.exitCode, 1);
   EXPECT_NE(missingDir.err.find("no existe el directorio"), std::string::npos) << missingDir.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+  const auto missingDump = run(cli("dump " + (dir / "no").string() + " SOCIOS"));
+  EXPECT_EQ(missingDump.exitCode, 1);
+  EXPECT_NE(missingDump.err.find("no existe el directorio"), std::string::npos) << missingDump.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "no"));
   EXPECT_EQ(run(cli("dump " + dir.string() + " SOCIOS")).exitCode, 1);
 
   std::ofstream(dir / "ROTA.DBF", std::ios::binary) << std::string("\x03\x7e\x0c\x0b", 4);

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <fstream>
 
 #include "shell_fixture.h"
@@ -19,19 +20,26 @@ struct ProgramRun {
 
 class CanalixProcess : public testing::DataDir {
  protected:
-  ProgramRun run(const QString& answers) {
-    QProcess p;
+  // Starts the program in the scratch directory, answering `answers`.
+  void start(QProcess& p, const QString& answers) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("CANALIX_TEST_EXIT_ANSWERS", answers);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.string()));
     p.start(CANALIX_GUI, {});
+  }
+  static ProgramRun finish(QProcess& p) {
     EXPECT_TRUE(p.waitForFinished(60000));
     ProgramRun r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput().toStdString();
     return r;
+  }
+  ProgramRun run(const QString& answers) {
+    QProcess p;
+    start(p, answers);
+    return finish(p);
   }
 
   static int count(const std::string& text, const std::string& what) {
@@ -113,6 +121,42 @@ TEST_F(CanalixProcess, AnErrorInsideTheEventLoopIsReportedAndEndsTheProgram) {
   EXPECT_EQ(count(r.out, "stop | Error de CANALIX | "), 1) << r.out;
   EXPECT_NE(r.out.find("Clave"), std::string::npos) << r.out;
   EXPECT_NE(bytes("CANALIX.LOG").find("Códigos: "), std::string::npos);
+}
+
+TEST_F(CanalixProcess, TwoCopiesStartingTogetherWhileOneBuildsTheIndexesBothComeUp) {
+  ASSERT_EQ(run("si").exitCode, 0);  // past the first run's reorganisation
+  {
+    // Receipts enough that building their eleven tags takes a while.
+    store::Workspace ws(dir);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "RECIBOS.DBF", "RECIBOS", false, false, store::OpenIndex::kNone));
+    store::WorkArea& recibos = ws.area("RECIBOS");
+    for (int n = 1; n <= 4000; ++n) {
+      recibos.DBAPPEND();
+      const std::string parcel = std::to_string(10000 + n % 997);
+      recibos.put("NumParcela", parcel);
+      recibos.put("NumSocio", std::to_string(1000 + n % 313));
+      recibos.put("Ano", std::string(n % 2 ? "2013" : "2014"));
+      recibos.put("NumRecibo", std::string(n % 3 ? "01" : "02"));
+      recibos.put("Nombre", "SOCIO " + std::to_string(n * 7919 % 4000));
+      recibos.put("Consumo", double(n % 5000));
+    }
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".CDX") std::filesystem::remove(entry.path());
+
+  QProcess first, second;
+  start(first, "si");
+  QThread::msleep(50);
+  start(second, "si");
+  const ProgramRun a = finish(first);
+  const ProgramRun b = finish(second);
+  for (const ProgramRun* r : {&a, &b}) {
+    EXPECT_EQ(r->exitCode, 0) << r->out;
+    EXPECT_EQ(count(r->out, "stop |"), 0) << r->out;
+    EXPECT_EQ(count(r->out, "question | Salida del Sistema"), 1) << r->out;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "RECIBOS.CDX"));
+  EXPECT_EQ(recordCount("ACCESOS"), 3u);  // each start left its row
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "output/format_settings.h"
@@ -12,6 +16,7 @@
 #include "shell/session.h"
 #include "shell_fixture.h"
 #include "store/catalogue.h"
+#include "store/table_orders.h"
 #include "common/child_process.h"
 #include "ui/scripted_port.h"
 
@@ -66,6 +71,21 @@ canalix::testing::Child lockHolder(const std::filesystem::path& dir, bool exclus
     self.waitParent();
     return 0;
   });
+}
+
+// Start-up steps whose waits, counted in `sleeps`, do not sleep: each runs
+// `eachWait`, and the third lets `other` go.
+StartupSteps lettingGoAtTheThirdWait(canalix::testing::Child& other, int& sleeps,
+                                     const std::function<void()>& eachWait = {}) {
+  StartupSteps steps = defaultStartupSteps();
+  steps.sleep = [&other, &sleeps, eachWait](std::chrono::milliseconds) {
+    if (eachWait) eachWait();
+    if (++sleeps == 3) {
+      other.signalChild();
+      EXPECT_EQ(other.wait(), 0);
+    }
+  };
+  return steps;
 }
 
 TEST_F(Startup, FirstStartReorganisesWithTheMeterThenShowsTheBoxOnce) {
@@ -127,14 +147,9 @@ TEST_F(Startup, DuringAnotherCopysReorganisationTheStartWaitsAndCreatesNothing) 
   auto other = lockHolder(dir, true);
   other.waitChild();
   int sleeps = 0;
-  StartupSteps steps = defaultStartupSteps();
-  steps.sleep = [&](std::chrono::milliseconds) {
+  const StartupSteps steps = lettingGoAtTheThirdWait(other, sleeps, [this] {
     EXPECT_FALSE(std::filesystem::exists(dir / "SOCIOS.DBF"));  // CREAFI waits too
-    if (++sleeps == 3) {
-      other.signalChild();
-      EXPECT_EQ(other.wait(), 0);
-    }
-  };
+  });
   ui::ScriptedPort port;
   const PreparedData prepared = start(port, steps);
   EXPECT_TRUE(prepared.ready);
@@ -207,7 +222,7 @@ TEST_F(Startup, ADamagedIndexFileIsKeptAsideAndBuiltAgainWithANotice) {
   expectEveryTableOpenShared(*ws);
 }
 
-TEST_F(Startup, ATableHeldExclusivelyByAnotherCopyStopsTheStartNamingIt) {
+TEST_F(Startup, ATableHeldExclusivelyByAnotherCopyIsWaitedForUntilTheUserGivesUp) {
   {
     ui::ScriptedPort port;
     start(port);
@@ -221,18 +236,120 @@ TEST_F(Startup, ATableHeldExclusivelyByAnotherCopyStopsTheStartNamingIt) {
     return 0;
   });
   other.waitChild();
+  StartupSteps steps = defaultStartupSteps();
+  std::chrono::milliseconds slept{0};
+  steps.sleep = [&](std::chrono::milliseconds wait) { slept += wait; };
+  ui::ScriptedPort port;
+  port.answer(false);  // no more waiting, at the first question
   try {
-    ui::ScriptedPort port;
-    start(port);
+    start(port, steps);
     ADD_FAILURE() << "opened a table another copy holds exclusively";
   } catch (const store::EngineError& e) {
     EXPECT_EQ(e.genCode(), 21);
     EXPECT_EQ(e.subCode(), 1001);
     EXPECT_EQ(e.file(), "GASTOS.DBF");
   }
+  EXPECT_EQ(slept, std::chrono::minutes(1));
+  const auto notices = port.callsOf(ui::CallKind::kNotice);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text,
+            "Otro puesto está usando la tabla GASTOS.DBF; CANALIX la abrirá en cuanto quede libre. Espere, por favor.");
+  const auto questions = port.callsOf(ui::CallKind::kQuestion);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "Otro puesto sigue usando la tabla GASTOS.DBF.\r\n¿Desea seguir esperando?");
   EXPECT_TRUE(ws->aliases().empty());  // nothing left open
   other.signalChild();
   EXPECT_EQ(other.wait(), 0);
+}
+
+TEST_F(Startup, WhileAnotherCopyBuildsAnIndexTheStartWaitsAndOpensItsWork) {
+  {
+    ui::ScriptedPort port;
+    start(port);
+  }
+  ws.reset();
+  std::filesystem::remove(dir / "RECIBOS.CDX");
+  // Another copy starting at the same moment: it holds RECIBOS while it
+  // builds the missing index, which it does when told.
+  canalix::testing::Child other([this](canalix::testing::Child& self) {
+    store::Workspace ws(dir);
+    if (!ws.DBUSEAREA(true, "RECIBOS.DBF", "RECIBOS", false)) return 1;
+    self.signalParent();
+    self.waitParent();
+    store::createOrders(ws.area("RECIBOS"), "RECIBOS");
+    ws.DBCLOSEALL();
+    return 0;
+  });
+  other.waitChild();
+  int sleeps = 0;
+  const StartupSteps steps = lettingGoAtTheThirdWait(other, sleeps);
+  ui::ScriptedPort port;
+  const PreparedData prepared = start(port, steps);
+  EXPECT_TRUE(prepared.ready);
+  EXPECT_EQ(sleeps, 3);
+  ASSERT_EQ(port.calls().size(), 1u);
+  EXPECT_EQ(port.calls()[0].kind, ui::CallKind::kNotice);
+  EXPECT_EQ(port.calls()[0].text,
+            "Otro puesto está usando la tabla RECIBOS.DBF; CANALIX la abrirá en cuanto quede libre. Espere, por favor.");
+  EXPECT_EQ(ws->area("RECIBOS").orderCount(), 11);
+  expectEveryTableOpenShared(*ws);
+}
+
+// A copy killed while writing (its mark left behind) may have left a record
+// its orders lack: the next start brings the index up to date, and says so.
+TEST_F(Startup, AfterACopyDiedTheStartBringsTheIndexesUpToDateWithANotice) {
+  {
+    ui::ScriptedPort port;
+    start(port);
+  }
+  ws.reset();
+  lock.reset();
+  const pid_t dead = fork();
+  if (dead == 0) {
+    store::DataDirLock other(dir);
+    other.share();
+    pause();
+    _exit(0);
+  }
+  // Its mark appears once it holds the lock.
+  const auto marked = [this] {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().extension() == ".RUN") return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !marked(); ++i) usleep(10000);
+  ASSERT_TRUE(marked());
+  kill(dead, SIGKILL);
+  waitpid(dead, nullptr, 0);
+  {
+    // The record it wrote, without its keys.
+    store::Workspace writer(dir);
+    ASSERT_TRUE(writer.DBUSEAREA(true, "SOCIOS.DBF", "SOCIOS", false, false, store::OpenIndex::kNone));
+    writer.area("SOCIOS").DBAPPEND();
+    writer.area("SOCIOS").put("NumSocio", std::string("0042"));
+  }
+  ui::ScriptedPort port;
+  start(port);
+  ASSERT_EQ(port.callsOf(ui::CallKind::kInfo).size(), 1u);
+  EXPECT_EQ(port.callsOf(ui::CallKind::kInfo)[0].text,
+            "CANALIX no se cerró bien en algún puesto: se han puesto al día los índices de SOCIOS.");
+  store::WorkArea& socios = ws->area("SOCIOS");
+  socios.DBSETORDER(2);
+  EXPECT_TRUE(socios.DBSEEK(std::string("0042")));
+  socios.DBSETORDER(1);
+  expectEveryTableOpenShared(*ws);
+  // The dead copy's mark is gone; the running copy's own stays.
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".RUN") continue;
+    EXPECT_EQ(e.path().filename().string().find("-" + std::to_string(dead) + "."), std::string::npos);
+  }
+
+  // A start after a clean end says nothing.
+  ws.reset();
+  lock.reset();
+  ui::ScriptedPort again;
+  start(again);
+  EXPECT_TRUE(again.calls().empty());
 }
 
 TEST(FirstRunText, IsItsPiecesInOrderWithTheVersionTag) {

@@ -201,5 +201,35 @@ TEST_F(RetryLocks, NetuseOpensUnderTheTableNameOrLeavesNoArea) {
   EXPECT_EQ(other.wait(), 0);
 }
 
+TEST_F(RetryLocks, AnOpenWaitsForAsLongAsItsWaitAgrees) {
+  std::unique_ptr<Child> child = holder(Hold::kExclusiveUse);
+  Workspace ws(dir);
+  // Bounded: two seconds of half-second waits, then given up, no area left.
+  milliseconds slept{0};
+  const OpenWait twoSeconds = waitUpTo(2, [&](milliseconds m) { slept += m; });
+  EXPECT_FALSE(openWaiting(ws, "PRUEBA.DBF", "P", true, true, twoSeconds));
+  EXPECT_EQ(slept, milliseconds(2000));
+  EXPECT_TRUE(ws.NETERR());
+  EXPECT_TRUE(ws.aliases().empty());
+
+  // The wait is told the file and the time waited; the table is taken as
+  // soon as the other copy lets go.
+  std::vector<milliseconds> told;
+  const OpenWait untilFree = [&](const std::string& fileName, milliseconds waited) {
+    EXPECT_EQ(fileName, "PRUEBA.DBF");
+    told.push_back(waited);
+    if (told.size() == 3) {
+      child->signalChild();
+      EXPECT_EQ(child->wait(), 0);
+    }
+    return true;
+  };
+  ASSERT_TRUE(openWaiting(ws, "PRUEBA.DBF", "P", true, true, untilFree));
+  EXPECT_EQ(told, (std::vector<milliseconds>{milliseconds(0), milliseconds(500), milliseconds(1000)}));
+  EXPECT_FALSE(ws.NETERR());
+  EXPECT_EQ(ws.currentAlias(), "P");
+  EXPECT_TRUE(ws.area("P").readOnly());
+}
+
 }  // namespace
 }  // namespace canalix::store

@@ -31,11 +31,15 @@ class ScratchDir : public ::testing::Test {
   void writeBytes(const std::string& file, const std::string& content) const {
     std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << content;
   }
-  // Every file of the data directory with its bytes.
+  // Every file of the data directory with its bytes, but the marks of the
+  // running copies (CANALIX-*.RUN), which come and go with them.
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> all;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-      all[entry.path().filename().string()] = bytes(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("CANALIX-") && entry.path().extension() == ".RUN") continue;
+      all[name] = bytes(name);
+    }
     return all;
   }
   std::string recordBytes(const std::string& file, uint32_t n) const {

@@ -75,5 +75,86 @@ TEST_F(TableOrdersTest, AbrefiOpensEveryTableSharedOnItsFirstOrder) {
   EXPECT_EQ(ws.area("FRECU2").RECNO(), 1u);
 }
 
+
+// The data directory as the user names it: relative, through "." or "..",
+// or absolute. Each index file is found beside its table and attached.
+TEST_F(TableOrdersTest, EveryFormOfTheDataDirectoryFindsTheIndexesBesideTheTables) {
+  const std::filesystem::path datos = dir / "datos";
+  std::filesystem::create_directory(datos);
+  {
+    Workspace ws(datos);
+    CREAFI(ws);
+    INDEXAFI(ws);
+  }
+  // Back to the test's own working directory however the case ends.
+  struct WorkingDir {
+    std::filesystem::path before = std::filesystem::current_path();
+    ~WorkingDir() { std::filesystem::current_path(before); }
+  } restore;
+  struct Case {
+    std::filesystem::path workingDir;
+    std::filesystem::path named;
+  } cases[] = {
+      {dir, "datos"},   {dir, "./datos"}, {dir, "datos/."}, {dir, "datos/../datos"},
+      {datos, "."},     {datos, "../datos"}, {datos / "..", "datos"}, {"/", datos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workingDir.string() + " " + c.named.string());
+    std::filesystem::current_path(c.workingDir);
+    {
+      Workspace ws(c.named);
+      EXPECT_TRUE(INDEXAFI(ws).built.empty());
+      ABREFI(ws);
+      for (const std::string& alias : ws.aliases())
+        EXPECT_EQ(ws.area(alias).indexAttached(), alias != "FRECU2") << alias;
+      EXPECT_TRUE(ws.area("USUARIOS").DBSEEK(std::string("TORVELA")));
+      ws.area("USUARIOS").DBSETINDEX("USUARIOS");  // the attached file, not a second one
+      EXPECT_EQ(ws.area("USUARIOS").orderCount(), 1);
+    }
+  }
+}
+
+// A byte of a stored key or FOR expression changed: the index file is damaged,
+// and it is the index file that is named, set aside and built again.
+TEST_F(TableOrdersTest, AnExpressionThatDoesNotParseIsADamagedIndexSetAsideAndRebuilt) {
+  struct Case {
+    const char* table;
+    const char* expression;
+    const char* damaged;
+  } cases[] = {
+      {"CAJA", "CAJA->Fecha", "CAJA->Fecho"},
+      {"SOCIOS", "str(SOCIOS->Pago,1)", "str(SOCIOS->Pago,X)"},
+      {"BIC", "!DELETED()", "!DELETEX()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damaged);
+    ScratchDir::TearDown();
+    ScratchDir::SetUp();
+    Workspace ws(dir);
+    CREAFI(ws);
+    INDEXAFI(ws);
+    const std::string indexFile = std::string(c.table) + ".CDX";
+    std::string index = bytes(indexFile);
+    const size_t at = index.find(c.expression);
+    ASSERT_NE(at, std::string::npos);
+    index.replace(at, std::string(c.damaged).size(), c.damaged);
+    writeBytes(indexFile, index);
+    try {
+      ws.DBUSEAREA(true, std::string(c.table) + ".DBF", "", true);
+      ADD_FAILURE() << "opened with a damaged expression";
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.genCode(), 32);
+      EXPECT_EQ(std::filesystem::path(e.file()).filename(), indexFile);
+      EXPECT_NE(e.detail().find(c.damaged), std::string::npos) << e.detail();
+    }
+    const IndexReport report = INDEXAFI(ws);
+    EXPECT_EQ(report.setAside, std::vector<std::string>{indexFile + ".dañado"});
+    EXPECT_EQ(report.built, std::vector<std::string>{c.table});
+    EXPECT_EQ(bytes(indexFile + ".dañado"), index);
+    ABREFI(ws);
+    EXPECT_EQ(ws.area(c.table).orderCount(), int(tableOrders(c.table).size()));
+  }
+}
+
 }  // namespace
 }  // namespace canalix::store

@@ -131,6 +131,31 @@ TEST_F(WorkAreaTest, SharedAppendWritesTheCountAtOnceWithoutEndByte) {
   EXPECT_EQ(b.size(), size_t(66 + 8));  // closing a shared table never cuts it
 }
 
+// Until its fields are written a new record is on file marked deleted, so a
+// copy that dies in between leaves nothing visible; the write that brings the
+// fields brings it to life. The area itself sees it live at once.
+TEST_F(WorkAreaTest, ANewRecordIsHiddenOnFileUntilItsFieldsAreWritten) {
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    ScratchDir::TearDown();
+    ScratchDir::SetUp();
+    Workspace ws(dir);
+    ws.DBCREATE("T.DBF", {{"K", 'N', 3, 0}});
+    ASSERT_TRUE(ws.DBUSEAREA(true, "T.DBF", "", shared));
+    WorkArea& t = ws.current();
+    ASSERT_TRUE(t.DBAPPEND());
+    EXPECT_FALSE(t.DELETED());
+    EXPECT_EQ(recordBytes("T.DBF", 1), "*   ");
+    t.put("K", 7.0);
+    EXPECT_EQ(recordBytes("T.DBF", 1), "*   ");
+    t.DBCOMMIT();
+    EXPECT_EQ(recordBytes("T.DBF", 1), "   7");
+    ASSERT_TRUE(t.DBAPPEND());  // appended and left as it is: written blank and live
+    t.DBCOMMIT();
+    EXPECT_EQ(recordBytes("T.DBF", 2), "    ");
+  }
+}
+
 TEST_F(WorkAreaTest, ChangesReachTheFileWhenTheAreaLeavesTheRecord) {
   Workspace ws(dir);
   WorkArea& t = table(ws, 2);
