@@ -174,6 +174,8 @@ TEST_F(ImprimirDialogTest, TheSenderFlagReachesTheLabels) {
     return output::testing::pdfPages(QString::fromStdString(pdf.string())).join("");
   };
   const QString with = text(*previewed, "con.pdf"), plain = text(*without, "sin.pdf");
+  if (!qEnvironmentVariable("CANALIX_SCREENSHOTS").isEmpty())
+    output::writePdf(*previewed, qEnvironmentVariable("CANALIX_SCREENSHOTS").toStdString() + "/etiquetas.pdf");
   EXPECT_TRUE(with.contains("UNO") && plain.contains("UNO")) << with.toStdString();
   EXPECT_GT(with.size(), plain.size()) << "the sender adds the community's lines";
 }
