@@ -15,6 +15,7 @@
 #include "accounting/ledger.h"
 #include "accounting/listagas_dialog.h"
 #include "accounting/table_browser.h"
+#include "config/calculator_dialog.h"
 #include "config/configuration.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
@@ -168,8 +169,7 @@ GastosBrowser::GastosBrowser(ui::UiPort& ui, store::Workspace& ws, int year, QWi
     groups_ = CARGACODIGOS(ws_);
     list_->refresh();
   });
-  // The calculator comes with its own screen; until then the button does nothing.
-  calculatorTool->setEnabled(false);
+  connect(calculatorTool, &QToolButton::clicked, this, [this] { config::CALCULADOR(this); });
   afterChange();
   list_->setFocus();
 }

@@ -9,8 +9,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "collection/receipt_form.h"
+#include "collection/receipts_browse.h"
+#include "collection/yearly_summaries_qt.h"
+#include "members/member_listings.h"
 #include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/wait_cursor.h"
@@ -40,7 +44,7 @@ void printReceiptsJob(ui::UiPort& ui, store::Workspace& ws, const std::vector<ui
 
 ImprimirDialog::ImprimirDialog(ui::UiPort& ui, store::Workspace& ws, const std::string& filter,
                                const std::vector<SelectedReceipt>& selection, QWidget* parent)
-    : QDialog(parent), ui_(ui), ws_(ws), selection_(selectionToPrint(selection, ws.area("RECIBOS"))) {
+    : QDialog(parent), ui_(ui), ws_(ws), filter_(filter), selection_(selectionToPrint(selection, ws.area("RECIBOS"))) {
   setModal(true);
   setWindowTitle(QStringLiteral("Imprimir recibos"));
   const PrintFlags flags = readPrintFlags(ws);
@@ -73,11 +77,9 @@ ImprimirDialog::ImprimirDialog(ui::UiPort& ui, store::Workspace& ws, const std::
                                      "breakdownButton", this);
   auto* listing = ui::dialogButton("LISTADO", "&Listado", "Listado de recibos", "listingButton", this);
   auto* exit = ui::dialogButton("SALIDA", "    Salir", "Salir a Pantalla Anterior", "exitButton", this);
-  // The labels, the yearly summaries and the listing come with their own screens.
-  for (QPushButton* later : {labels, summary, breakdown, listing}) {
-    later->setEnabled(false);
-    later->setToolTip(later->toolTip() + QStringLiteral(" (próxima versión)"));
-  }
+  // The listing comes with its own screen.
+  listing->setEnabled(false);
+  listing->setToolTip(listing->toolTip() + QStringLiteral(" (próxima versión)"));
   for (QPushButton* b : {receipts, labels, summary, breakdown, listing}) buttons->addWidget(b);
   buttons->addStretch(1);
   buttons->addWidget(exit);
@@ -95,6 +97,9 @@ ImprimirDialog::ImprimirDialog(ui::UiPort& ui, store::Workspace& ws, const std::
 
   receipts->setDefault(true);
   connect(receipts, &QPushButton::clicked, this, &ImprimirDialog::printReceipts);
+  connect(labels, &QPushButton::clicked, this, &ImprimirDialog::printLabels);
+  connect(summary, &QPushButton::clicked, this, [this] { printSummary(false); });
+  connect(breakdown, &QPushButton::clicked, this, [this] { printSummary(true); });
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -108,6 +113,39 @@ PrintFlags ImprimirDialog::flags() const {
 void ImprimirDialog::printReceipts() {
   const ui::WaitCursor wait;
   printReceiptsJob(ui_, ws_, selectionRecords(selection_), previewReceipts_->isChecked(), previewSink_);
+}
+
+void ImprimirDialog::printLabels() {
+  const std::vector<uint32_t> records = selectionRecords(selection_);
+  if (records.empty()) return;
+  output::TPrinter job(ui_);
+  if (previewSink_) job.setPreviewSink(previewSink_);
+  bool begun = false;
+  {
+    const ui::WaitCursor wait;
+    begun = job.PRINTBEGIN(std::string(members::kAddressesDocument), false, previewLabels_->isChecked(), {}, true);
+    if (begun) members::IMPRESENAS(job, ws_, "RECIBOS", records, sender_->isChecked());
+  }
+  // The preview, if any, comes after the wait cursor.
+  if (begun) job.PRINTEND();
+}
+
+void ImprimirDialog::printSummary(bool breakdown) {
+  store::WorkArea& recibos = ws_.area("RECIBOS");
+  const uint32_t recno = recibos.RECNO();
+  const bool eof = recibos.Eof();
+  const std::string number = eof ? std::string("  ") : recibos.getText("NumRecibo");
+  // The year of the receipts the dialog prints.
+  if (!selection_.empty()) recibos.DBGOTO(selection_.front().record);
+  const int year = recibos.Eof() ? 0 : std::atoi(recibos.getText("Ano").c_str());
+  if (year <= 0) {
+    recibos.DBGOTO(eof ? recibos.LASTREC() + 1 : recno);
+    return;
+  }
+  printYearlySummary(ui_, ws_, recibos, year, breakdown, previewSummaries_->isChecked(), previewSink_);
+  // The browser's scope again, on the receipt it stood on.
+  FILTRADO(recibos, year, filter_ == kFilterAll, number);
+  recibos.DBGOTO(eof ? recibos.LASTREC() + 1 : recno);
 }
 
 void ImprimirDialog::done(int result) {

@@ -38,11 +38,17 @@ class ImprimirDialog : public QDialog {
 
  public slots:
   void printReceipts();
+  // IMPRESENAS over the holders of the selected receipts.
+  void printLabels();
+  // The year's summary, or its breakdown by concept, for the receipts' year;
+  // RECIBOS is scoped again by the browser's filter on its receipt.
+  void printSummary(bool breakdown);
   void done(int result) override;
 
  private:
   ui::UiPort& ui_;
   store::Workspace& ws_;
+  std::string filter_;
   std::vector<SelectedReceipt> selection_;
   output::TPrinter::PreviewSink previewSink_;
   QCheckBox* previewReceipts_ = nullptr;

@@ -26,6 +26,7 @@
 #include "accounting/table_browser.h"
 #include "billing/receipt_dialog.h"
 #include "billing/receipt_record.h"
+#include "collection/receipts_browser.h"
 #include "config/configuration.h"
 #include "config/frecu_dialog.h"
 #include "members/account_sepa_dialog.h"
@@ -237,7 +238,7 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   // The screens these open are not in this version yet: they say so, as the
   // main window's entries of such screens do.
   for (Button later : {Button::kReceiptsPending,
-                       Button::kParcelsAll, Button::kReceiptsAll}) {
+                       Button::kParcelsAll}) {
     auto* b = qobject_cast<QAbstractButton*>(buttons_[later]);
     connect(b, &QAbstractButton::clicked, this,
             [this, b] { ui_.info(shell::kLaterNotice, ui::fromQt(b->toolTip().trimmed())); });
@@ -514,6 +515,10 @@ QWidget* MembersBrowser::buildReceipts() {
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
   auto* all = toolButton(Button::kReceiptsAll, " Acceso a todos los recibos ", "RECIBOS");
+  connect(all, &QToolButton::clicked, this, [this] {
+    collection::RECIBOSTODOS(this, ui_, ws_, year_, community_);
+    refreshAll();
+  });
   QHBoxLayout* head = linkedHeading("RECIBOS", all, box);
 
   receipts_ = new ui::BrowseList(recibos_, receiptColumns(), box);

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "collection/imprimir_dialog.h"
 #include "config/configuration.h"
 #include "members/annual_summary.h"
 #include "members/print_dialog_parts_qt.h"
 #include "output/cp1252.h"
 #include "output/text_format.h"
-#include "shell/main_window.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/qt_text.h"
 #include "ui/record_lock_idiom.h"
@@ -71,12 +71,11 @@ ReceiptPrintDialog::ReceiptPrintDialog(ui::UiPort& ui, store::Workspace& ws, std
 ReceiptPrintDialog::~ReceiptPrintDialog() = default;
 
 void ReceiptPrintDialog::printReceipts() {
-  if (!printer_) {
-    ui_.info(shell::kLaterNotice, "Imprimir recibo");
-    return;
-  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  printer_(previewReceipts_->isChecked(), records_);
+  if (printer_)
+    printer_(previewReceipts_->isChecked(), records_);
+  else
+    collection::printReceiptsJob(ui_, ws_, records_, previewReceipts_->isChecked(), previewSink_);
   QApplication::restoreOverrideCursor();
 }
 

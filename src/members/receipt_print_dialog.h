@@ -25,8 +25,8 @@ class ReceiptPrintDialog : public QDialog {
 
  public:
   // For the receipts `records` of RECIBOS; the title names the receipt
-  // RECIBOS stands on. Without `printReceipts` the receipt button says that
-  // the printing of receipts comes in a later version.
+  // RECIBOS stands on. Without `printReceipts` the receipt button prints the
+  // receipt form of the receipts (to the preview sink when one is set).
   ReceiptPrintDialog(ui::UiPort& ui, store::Workspace& ws, std::vector<uint32_t> records,
                      ReceiptPrinter printReceipts = {}, QWidget* parent = nullptr);
   ~ReceiptPrintDialog() override;

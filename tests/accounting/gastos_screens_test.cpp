@@ -8,6 +8,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "accounting/accounting_fixture.h"
@@ -16,6 +19,7 @@
 #include "accounting/ledger.h"
 #include "accounting/listagas_dialog.h"
 #include "common/dialog_controls.h"
+#include "config/calculator_dialog.h"
 #include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "output/text_format.h"
@@ -151,6 +155,23 @@ TEST_F(GastosScreens, ThePrintDialogPrintsTheSummaryToItsPreview) {
   QTest::mouseClick(control<QPushButton>(dialog, "printButton"), Qt::LeftButton);
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(document, "Resumen Gastos/Ingresos");
+}
+
+TEST_F(GastosScreens, TheCalculatorToolOpensTheEuroCalculator) {
+  GastosBrowser browser(port, *ws, 2014);
+  canalix::testing::showActive(browser);
+  auto* tool = control<QToolButton>(browser, "calculatorTool");
+  ASSERT_TRUE(tool->isEnabled());
+  QString opened;
+  QTimer::singleShot(0, [&opened] {
+    auto* calculator = qobject_cast<config::CalculatorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(calculator, nullptr) << "no calculator open";
+    opened = calculator->windowTitle();
+    calculator->reject();
+  });
+  QTest::mouseClick(tool, Qt::LeftButton);
+  EXPECT_EQ(opened, QStringLiteral("Calculadora Euros/Pesetas"));
+  EXPECT_TRUE(port.calls().empty()) << port.dump();
 }
 
 }  // namespace

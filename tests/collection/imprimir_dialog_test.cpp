@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <optional>
+#include "collection/receipts_browse.h"
 
 #include "collection/receipts_browser.h"
 #include "collection_fixture.h"
@@ -20,6 +22,7 @@
 #include "common/dialog_controls.h"
 #include "ui/qt/browse_list.h"
 #include "common/screenshot.h"
+#include "output_qt/pdf_tools.h"
 #include "ui/scripted_port.h"
 
 namespace canalix::collection {
@@ -89,6 +92,92 @@ TEST_F(ImprimirDialogTest, WithoutSelectionTheCurrentReceiptIsPrinted) {
   EXPECT_EQ(dialog.selection()[0].record, b);
   QTest::mouseClick(child<QPushButton>(dialog, "receiptsButton"), Qt::LeftButton);
   EXPECT_EQ(document, "Rec.00002-02-2014-DOS");
+}
+
+// The labels go to the receipts' holders with the labels' flags; the two
+// yearly summaries cover the receipts' year with the summaries' flag, and
+// RECIBOS is left scoped and placed as the browser had it.
+TEST_F(ImprimirDialogTest, LabelsAndYearlySummariesPrintFromTheirButtons) {
+  const uint32_t a = addReceipt("00001", "UNO");
+  const uint32_t b = addReceipt("00002", "DOS");
+  store::WorkArea& r = ws->area("RECIBOS");
+  r.DBGOTO(addReceipt("00003", "TRES"));
+  ASSERT_TRUE(r.RLOCK());
+  r.put("Ano", std::string("2013"));
+  r.DBRUNLOCK();
+  r.DBCOMMIT();
+  setConfig([](store::WorkArea& f) {
+    f.put("PrevisuC", true);
+    f.put("PreviCu", true);
+    f.put("Remite", false);
+  });
+  r.DBSETORDER(r.orderNumber("ANO2"));
+  FILTRADO(r, 2014, true, "02");
+  r.DBGOTO(b);
+  ImprimirDialog dialog(port, *ws, "Todos", {{"2 - DOS", b}, {"1 - UNO", a}});
+  std::vector<output::RecordedJob> jobs;
+  dialog.setPreviewSink([&](output::RecordedJob&& job, bool) { jobs.push_back(std::move(job)); });
+  dialog.show();
+  struct Case {
+    const char* button;
+    std::string document;
+    int pages;
+    bool breakdown;
+  };
+  const std::vector<Case> cases = {
+      {"labelsButton", "Señas postales", 2, false},
+      {"summaryButton", "Resumen Anual 2014", 1, false},
+      {"breakdownButton", "Resumen Anual 2014", 1, true},
+  };
+  for (const Case& c : cases) {
+    jobs.clear();
+    auto* button = child<QPushButton>(dialog, c.button);
+    ASSERT_TRUE(button->isEnabled()) << c.button;
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(jobs.size(), 1u) << c.button << port.dump();
+    EXPECT_EQ(jobs[0].documentName(), c.document) << c.button;
+    EXPECT_EQ(jobs[0].pageCount(), c.pages) << c.button;
+    const std::filesystem::path pdf = dir / "imprimir.pdf";
+    ASSERT_TRUE(output::writePdf(jobs[0], pdf));
+    const QString text = output::testing::pdfPages(QString::fromStdString(pdf.string())).join("");
+    EXPECT_EQ(text.contains("DESGLOSE"), c.breakdown) << c.button << text.toStdString();
+    EXPECT_EQ(r.RECNO(), b) << c.button << ": back on the browser's receipt";
+    int inScope = 0;
+    for (r.DBGOTOP(); !r.Eof(); r.DBSKIP()) ++inScope;
+    EXPECT_EQ(inScope, 2) << c.button << ": the year's scope again";
+    r.DBGOTO(b);
+  }
+  EXPECT_FALSE(child<QPushButton>(dialog, "listingButton")->isEnabled());
+
+}
+
+// The labels' sender flag prints the community's name in the corner.
+TEST_F(ImprimirDialogTest, TheSenderFlagReachesTheLabels) {
+  const uint32_t a = addReceipt("00001", "UNO");
+  setConfig([](store::WorkArea& f) {
+    f.put("PrevisuC", true);
+    f.put("Remite", true);
+  });
+  ImprimirDialog dialog(port, *ws, "Todos", {{"1 - UNO", a}});
+  std::optional<output::RecordedJob> previewed;
+  dialog.setPreviewSink([&](output::RecordedJob&& job, bool) { previewed.emplace(std::move(job)); });
+  QTest::mouseClick(child<QPushButton>(dialog, "labelsButton"), Qt::LeftButton);
+  ASSERT_TRUE(previewed);
+  std::optional<output::RecordedJob> without;
+  child<QCheckBox>(dialog, "senderBox")->setChecked(false);
+  dialog.setPreviewSink([&](output::RecordedJob&& job, bool) { without.emplace(std::move(job)); });
+  QTest::mouseClick(child<QPushButton>(dialog, "labelsButton"), Qt::LeftButton);
+  ASSERT_TRUE(without);
+  const auto text = [this](const output::RecordedJob& job, const char* name) {
+    const std::filesystem::path pdf = dir / name;
+    EXPECT_TRUE(output::writePdf(job, pdf));
+    return output::testing::pdfPages(QString::fromStdString(pdf.string())).join("");
+  };
+  const QString with = text(*previewed, "con.pdf"), plain = text(*without, "sin.pdf");
+  if (!qEnvironmentVariable("CANALIX_SCREENSHOTS").isEmpty())
+    output::writePdf(*previewed, qEnvironmentVariable("CANALIX_SCREENSHOTS").toStdString() + "/etiquetas.pdf");
+  EXPECT_TRUE(with.contains("UNO") && plain.contains("UNO")) << with.toStdString();
+  EXPECT_GT(with.size(), plain.size()) << "the sender adds the community's lines";
 }
 
 TEST_F(ImprimirDialogTest, TheFourFlagsAreKeptWhenTheDialogCloses) {

@@ -221,10 +221,20 @@ TEST_F(MemberPrintDialogTest, TheReceiptDialogPrintsTheParcelsAnnualSummary) {
   EXPECT_TRUE(page.contains("70.00")) << "pending: 60.00 unpaid and the 10.00 surcharge owed";
   EXPECT_TRUE(page.contains("390")) << "consumption totalled";
 
+  // The receipt button prints the receipt form of the receipt, previewed
+  // when its box is ticked.
   port.clear();
+  previewed.reset();
+  if (!child<QCheckBox>(d, "PreviReSo")->isChecked()) click(d, "PreviReSo");
   click(d, "printReceipts");
-  ASSERT_EQ(port.calls().size(), 1u);
-  EXPECT_EQ(port.calls()[0].text, "Esta opción estará disponible en una próxima versión de CANALIX.");
+  EXPECT_TRUE(port.calls().empty()) << port.dump();
+  ASSERT_TRUE(previewed);
+  EXPECT_EQ(previewed->pageCount(), 1);
+  EXPECT_EQ(previewed->documentName(), "Rec.00001-01-2014-ALONSO RUIZ ANA");
+  const QString form = previewedText().join("");
+  EXPECT_TRUE(form.contains("ALONSO RUIZ ANA")) << form.toStdString();
+  EXPECT_TRUE(form.contains("45")) << "the receipt's total";
+  EXPECT_EQ(ws->area("RECIBOS").RECNO(), 1u) << "back on the receipt it stood on";
   click(d, "PreviCuSo");
   click(d, "exit");
   EXPECT_FALSE(config::configurationRecord(*ws).getLogical("PreviCuSo")) << "kept on closing";

@@ -19,6 +19,7 @@
 
 #include "accounting/deletion.h"
 #include "billing/demo_receipts.h"
+#include "collection/receipts_browser.h"
 #include "common/counting_file_layer.h"
 #include "common/screenshot.h"
 #include "members/account_sepa_dialog.h"
@@ -376,14 +377,14 @@ TEST_F(MembersBrowserTest, ButtonsOfScreensStillToComeSaySo) {
   addParcel("00001", "   1", 2.5);
   addReceiptRecord("00001", "   1", "01", 45.00, 0.00);
   auto b = open();
-  for (Button later : {Button::kReceiptsPending, Button::kParcelsAll, Button::kReceiptsAll}) {
+  for (Button later : {Button::kReceiptsPending, Button::kParcelsAll}) {
     port.clear();
     click(*b, later);
     ASSERT_EQ(port.calls().size(), 1u) << int(later);
     EXPECT_EQ(port.calls()[0].text, "Esta opción estará disponible en una próxima versión de CANALIX.");
   }
-  // The captions of the parcels and receipts open what their buttons open.
-  for (const char* caption : {"PARCELAS", "RECIBOS"}) {
+  // The caption of the parcels opens what its button opens.
+  for (const char* caption : {"PARCELAS"}) {
     port.clear();
     QToolButton* found = nullptr;
     for (QToolButton* t : b->findChildren<QToolButton*>())
@@ -391,6 +392,36 @@ TEST_F(MembersBrowserTest, ButtonsOfScreensStillToComeSaySo) {
     ASSERT_NE(found, nullptr) << caption;
     QTest::mouseClick(found, Qt::LeftButton);
     EXPECT_EQ(port.calls().size(), 1u) << caption;
+  }
+}
+
+// The receipts' button and the caption beside it open the receipts browser
+// of the working year; on its closing the members browser still shows the
+// receipts of its parcel.
+TEST_F(MembersBrowserTest, TheReceiptsButtonAndCaptionOpenTheReceiptsBrowser) {
+  addMember("   1", "ALONSO");
+  addParcel("00001", "   1", 2.5);
+  addReceiptRecord("00001", "   1", "01", 45.00, 0.00);
+  auto b = open();
+  QToolButton* caption = nullptr;
+  for (QToolButton* t : b->findChildren<QToolButton*>())
+    if (t->text() == "RECIBOS") caption = t;
+  ASSERT_NE(caption, nullptr);
+  for (QAbstractButton* opener : {static_cast<QAbstractButton*>(b->button(Button::kReceiptsAll)),
+                                  static_cast<QAbstractButton*>(caption)}) {
+    port.clear();
+    int rows = -1;
+    QTimer::singleShot(0, [&rows] {
+      auto* receipts = qobject_cast<collection::ReceiptsBrowser*>(QApplication::activeModalWidget());
+      ASSERT_NE(receipts, nullptr) << "no receipts browser open";
+      rows = receipts->list()->rows();
+      receipts->reject();
+    });
+    QTest::mouseClick(opener, Qt::LeftButton);
+    EXPECT_EQ(rows, 1) << "the year's receipt";
+    EXPECT_TRUE(port.calls().empty()) << port.dump();
+    EXPECT_EQ(b->receipts()->rows(), 1);
+    EXPECT_EQ(ws->area("RECIBOS").getText("NumRecibo"), "01");
   }
 }
 
