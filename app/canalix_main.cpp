@@ -7,9 +7,11 @@
 // shown to standard output (see src/shell/test_hook.h). Unset, it changes nothing.
 #include "shell/principal_qt.h"
 #include "ui/qt/guarded_application.h"
+#include "ui/qt/spanish_locale.h"
 
 int main(int argc, char** argv) {
   canalix::ui::GuardedApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("canalix"));
+  canalix::ui::useSpanish();
   return canalix::shell::PRINCIPAL(app, argc, argv);
 }

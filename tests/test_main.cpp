@@ -4,9 +4,12 @@
 
 #include <QApplication>
 
+#include "ui/qt/spanish_locale.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  canalix::ui::useSpanish();  // Qt's own dialogs as the user sees them
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

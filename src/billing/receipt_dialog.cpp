@@ -42,6 +42,14 @@ const store::CatalogueField& recibosField(std::string_view name) {
   return store::catalogueField("RECIBOS", name);
 }
 
+// The forms of the editor, their rows close together: the whole receipt
+// fits a 1366 x 768 screen with its buttons.
+QFormLayout* compactForm() {
+  QFormLayout* f = ui::rightAlignedForm();
+  f->setVerticalSpacing(3);
+  return f;
+}
+
 // The number being typed into a field, read from what it shows.
 double typedValue(const QString& shown) {
   std::string text = ui::fromQt(shown);
@@ -168,7 +176,7 @@ ui::EditField* ReceiptDialog::shown(std::string_view name, std::string_view pict
 
 QWidget* ReceiptDialog::buildHolder() {
   auto* box = new QGroupBox("Titular");
-  QFormLayout* f = ui::rightAlignedForm();
+  QFormLayout* f = compactForm();
   box->setLayout(f);
   auto* number = new QLabel(toQt(output::utf8FromCp1252(output::ALLTRIM(values_.text("NumSocio")) + " - " +
                                                         output::ALLTRIM(values_.text("Nombre")))));
@@ -189,7 +197,7 @@ QWidget* ReceiptDialog::buildHolder() {
 
 QWidget* ReceiptDialog::buildReceipt() {
   auto* box = new QGroupBox("Recibo");
-  QFormLayout* f = ui::rightAlignedForm();
+  QFormLayout* f = compactForm();
   box->setLayout(f);
   auto* parcel = new QLabel(toQt(values_.text("Numparcela")));
   parcel->setObjectName("parcelNumber1");
@@ -214,7 +222,7 @@ QWidget* ReceiptDialog::buildReceipt() {
 
 QWidget* ReceiptDialog::buildParcel() {
   auto* box = new QGroupBox("Parcela y lecturas");
-  QFormLayout* f = ui::rightAlignedForm();
+  QFormLayout* f = compactForm();
   box->setLayout(f);
   auto* parcel = new QLabel(toQt(values_.text("Numparcela")));
   parcel->setObjectName("parcelNumber2");
@@ -238,7 +246,7 @@ QWidget* ReceiptDialog::buildParcel() {
 
 QWidget* ReceiptDialog::buildTariff() {
   auto* box = new QGroupBox("Tarifa");
-  QFormLayout* f = ui::rightAlignedForm();
+  QFormLayout* f = compactForm();
   box->setLayout(f);
   const UnitLabels labels = unitLabels(static_cast<int>(values_.number("ContadorSi")));
   ui::EditField* unit = edit("UnidadSu");
@@ -293,14 +301,18 @@ QWidget* ReceiptDialog::buildBreakdown() {
   breakdown_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   for (int c = 1; c < 4; ++c)
     breakdown_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-  breakdown_->setMinimumHeight(breakdown_->verticalHeader()->defaultSectionSize() * 6 + 4);
-  breakdown_->setMaximumHeight(breakdown_->verticalHeader()->defaultSectionSize() * 7 + 4);
+  // Rows as high as their text; room for five components, at most the seven there can be.
+  const int row = breakdown_->fontMetrics().height() + 6;
+  breakdown_->verticalHeader()->setDefaultSectionSize(row);
+  const int header = breakdown_->horizontalHeader()->sizeHint().height() + 2 * breakdown_->frameWidth();
+  breakdown_->setMinimumHeight(header + row * 5);
+  breakdown_->setMaximumHeight(header + row * 7);
   return breakdown_;
 }
 
 QWidget* ReceiptDialog::buildPayment() {
   auto* box = new QGroupBox("Importes y pago");
-  QFormLayout* f = ui::rightAlignedForm();
+  QFormLayout* f = compactForm();
   box->setLayout(f);
   ui::EditField* total = shown("ITotal", kAmount);
   f->addRow(captionFor("Total", total), total);
@@ -331,14 +343,17 @@ QWidget* ReceiptDialog::buildPayment() {
 
 QWidget* ReceiptDialog::buildMethod() {
   auto* method = new QGroupBox("Forma de pago");
-  auto* methodLayout = new QVBoxLayout(method);
+  // Two methods a row and the account beside its caption: the column is no
+  // taller than the tariff's neighbours.
+  auto* methodLayout = new QGridLayout(method);
+  methodLayout->setVerticalSpacing(3);
   pago_ = new QButtonGroup(method);
   const char* texts[] = {"Abono en cta. comunidad", "Domiciliación bancaria", "En metálico"};
   for (int i = 0; i < 3; ++i) {
     auto* button = new QRadioButton(toQt(texts[i]), method);
     button->setObjectName(QString("Pago%1").arg(i + 1));
     pago_->addButton(button, i + 1);
-    methodLayout->addWidget(button);
+    methodLayout->addWidget(button, i / 2, i % 2);
   }
   if (QAbstractButton* b = pago_->button(static_cast<int>(values_.number("Pago")))) b->setChecked(true);
   connect(pago_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
@@ -353,14 +368,14 @@ QWidget* ReceiptDialog::buildMethod() {
   });
   sepa_ = new QPushButton(QIcon::fromTheme("document-properties"), "SEPA");
   sepa_->setObjectName("sepaData");
+  sepa_->setAutoDefault(false);  // Enter is Aceptar's
   sepa_->setToolTip(" Datos adicionales cuenta bancaria ");
   connect(sepa_, &QPushButton::clicked, this, [this] {
     if (!sepaHook_) return;
     ws_.area("RECIBOS").DBGOTO(recno_);
     sepaHook_(values_.text("Cuenta"));
   });
-  methodLayout->addWidget(new QLabel("Cuenta"));
-  methodLayout->addWidget(widgetRow({account, sepa_}));
+  methodLayout->addWidget(widgetRow({captionFor("Cuenta", account), account, sepa_}), 2, 0, 1, 2);
   return method;
 }
 

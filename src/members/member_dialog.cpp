@@ -44,11 +44,11 @@ constexpr std::string_view kDocumentTip =
     "Si se trata del NIE (Tarjeta de extranjero) añada un cero a la derecha de la  X, y o Z  si fuera "
     "necesario.";
 
-// The chooser's types, as the photograph has always offered them; the file
-// dialog writes each pattern after its name.
+// The chooser's types, as the photograph has always offered them, opening on
+// JPEG; the file dialog writes each pattern after its name.
 const std::vector<ui::FileFilter>& imageFilters() {
   static const std::vector<ui::FileFilter> filters = {
-      {"Bitmap", "*.bmp"}, {"DIB", "*.dib"},   {"PCX", "*.pcx"}, {"JPEG", "*.jpg"},
+      {"Bitmap", "*.bmp"}, {"DIB", "*.dib"},   {"PCX", "*.pcx"}, {"JPEG", "*.jpg", true},
       {"GIF", "*.gif"},    {"TARGA", "*.tga"}, {"RLE", "*.rle"}, {"All Files", "*"},
   };
   return filters;
@@ -91,8 +91,8 @@ MemberDialog::MemberDialog(ui::UiPort& ui, store::Workspace& ws, bool isNew, std
   layout->addLayout(columns);
   left->addWidget(buildNames());
   left->addWidget(buildDocument());
-  left->addWidget(buildAddress());
   left->addWidget(buildContact());
+  left->addWidget(buildAddress());
   right->addWidget(buildPhoto());
   right->addWidget(buildVotes());
   right->addStretch();
@@ -110,6 +110,7 @@ MemberDialog::MemberDialog(ui::UiPort& ui, store::Workspace& ws, bool isNew, std
   connect(acceptButton, &QPushButton::clicked, this, &MemberDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &MemberDialog::reject);
 
+  setTemplateTabOrder(acceptButton, cancelButton);
   showNameFields();
   paymentChanged();
   showPhoto();
@@ -121,6 +122,27 @@ MemberDialog::MemberDialog(ui::UiPort& ui, store::Workspace& ws, bool isNew, std
 }
 
 MemberDialog::~MemberDialog() = default;
+
+// Tab follows the fields in the order of the template: the sex, the names,
+// the document, telephones and address, remarks, account, votes, payment,
+// and only then the inactive box and the photograph.
+void MemberDialog::setTemplateTabOrder(QWidget* acceptButton, QWidget* cancelButton) {
+  std::vector<QWidget*> order;
+  const auto add = [&](const char* name) {
+    if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) order.push_back(w);
+  };
+  for (const char* name : {"Sexo", "Razon", "Ape1", "Ape2", "Nomb"}) add(name);
+  for (QAbstractButton* b : documentGroup_->buttons()) order.push_back(b);
+  for (const char* name : {"Nif", "Telefono1", "Telefono2", "Fax", "Email", "Domicilio", "Cpostal", "Localidad",
+                           "Provincia", "Observa1", "Observa2", "Observa3", "Observa4", "Cuenta", "memberSepa",
+                           "Votos", "Superficie"})
+    add(name);
+  for (QAbstractButton* b : paymentGroup_->buttons()) order.push_back(b);
+  for (const char* name : {"Inactivo", "Foto", "memberNotes"}) add(name);
+  order.push_back(acceptButton);
+  order.push_back(cancelButton);
+  for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
 
 // --- Controls ---------------------------------------------------------------
 
@@ -322,6 +344,11 @@ QGroupBox* MemberDialog::buildPayment() {
   connect(cuenta_, &ui::EditField::valueChanged, this, &MemberDialog::paymentChanged);
   sepa_ = new QPushButton(ui::bitmapIcon("CONTABLE"), "Datos SEPA");
   sepa_->setObjectName("memberSepa");
+  sepa_->setAutoDefault(false);  // Enter is Aceptar's
+  // Hidden for other methods, it keeps its room: the dialog does not change width.
+  QSizePolicy keepRoom = sepa_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  sepa_->setSizePolicy(keepRoom);
   sepa_->setToolTip(" Datos adicionales cuenta bancaria ");
   connect(sepa_, &QPushButton::clicked, this, &MemberDialog::openSepaData);
   auto* account = new QHBoxLayout;
@@ -371,6 +398,7 @@ QWidget* MemberDialog::buildPhoto() {
 
   auto* notes = new QPushButton(ui::bitmapIcon("EDITOR"), "Notas");
   notes->setObjectName("memberNotes");
+  notes->setAutoDefault(false);
   notes->setToolTip("Notas del socio");
   // A member being created has no record yet to keep notes for.
   notes->setEnabled(!isNew_);

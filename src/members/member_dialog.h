@@ -71,6 +71,7 @@ class MemberDialog : public QDialog {
   QGroupBox* buildPayment();
   QGroupBox* buildVotes();
   QWidget* buildPhoto();
+  void setTemplateTabOrder(QWidget* acceptButton, QWidget* cancelButton);
 
   // An edit field bound to the text `value` of SOCIOS's field `name`.
   ui::EditField* textField(const char* name, std::string& value, std::string_view picture = {});

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -161,6 +162,14 @@ QLabel* boldCaption(const QString& text, double scale, QWidget* parent) {
 }
 
 void fitColumns(ui::BrowseList* list) { list->horizontalHeader()->setMinimumSectionSize(kIconColumn); }
+
+// Keeps room for `rows` rows under the headings, with the scroll bar: the
+// lower lists never shrink below the parcels a member usually holds.
+void keepRows(ui::BrowseList* list, int rows) {
+  list->setMinimumHeight(list->horizontalHeader()->sizeHint().height() +
+                         list->verticalHeader()->defaultSectionSize() * rows +
+                         list->horizontalScrollBar()->sizeHint().height() + 2 * list->frameWidth());
+}
 
 // A list's heading: its caption in bold, which opens what the picture button
 // beside it opens, with the button's tool tip.
@@ -462,6 +471,7 @@ QWidget* MembersBrowser::buildParcels() {
   parcels_ = new ui::BrowseList(parcelas_, parcelColumns(), box);
   parcels_->setIncrementalSearch(false);
   fitColumns(parcels_);
+  keepRows(parcels_, 5);
   connect(parcels_, &ui::BrowseList::currentRecordChanged, this, &MembersBrowser::parcelChanged);
   connect(parcels_, &ui::BrowseList::enterPressed, this, &MembersBrowser::editParcel);
   connect(parcels_, &ui::BrowseList::recordDoubleClicked, this, &MembersBrowser::editParcel);
@@ -496,6 +506,7 @@ QWidget* MembersBrowser::buildReceipts() {
   receipts_->setIncrementalSearch(false);
   receipts_->setRowColours(receiptColours);
   fitColumns(receipts_);
+  keepRows(receipts_, 5);
   connect(receipts_, &ui::BrowseList::currentRecordChanged, this, &MembersBrowser::updateButtons);
   connect(receipts_, &ui::BrowseList::enterPressed, this, &MembersBrowser::editReceipt);
   connect(receipts_, &ui::BrowseList::recordDoubleClicked, this, &MembersBrowser::editReceipt);

@@ -182,6 +182,7 @@ QWidget* ParcelDialog::buildHolder() {
   nombre_->setEditableWhen([this] { return holderOpen_; });
   auto* assign = new QPushButton("Asignar");
   assign->setObjectName("parcelAssign");
+  assign->setAutoDefault(false);  // Enter is Aceptar's, wherever the focus stands
   assign->setToolTip(toQt(" Asignar esta parcela a otro socio "));
   assign->setEnabled(mode_ == '1' && !isNew_);
   connect(assign, &QPushButton::clicked, this, [this] {
@@ -231,6 +232,7 @@ QWidget* ParcelDialog::buildReadings() {
 
   auto* previous = new QPushButton("Modificar lectura anterior");
   previous->setObjectName("parcelPrevious");
+  previous->setAutoDefault(false);
   previous->setToolTip(toQt(" Modificar lectura anterior "));
   previous->setEnabled(mode_ == '2');
   connect(previous, &QPushButton::clicked, this, [this, antFecha] {

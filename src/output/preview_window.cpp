@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +28,7 @@
 
 #include "output/print_pages_dialog.h"
 #include "ui/qt/bitmap_icons.h"
+#include "ui/qt/qt_port.h"
 #include "ui/qt/qt_text.h"
 #include "ui/ui_port.h"
 
@@ -52,6 +55,12 @@ QWidget* applicationMainWindow(QWidget* except) {
     }
   }
   return nullptr;
+}
+
+void showOnTop(QWidget& window) {
+  window.showMaximized();
+  window.raise();
+  window.activateWindow();
 }
 
 }  // namespace
@@ -169,10 +178,15 @@ void RPREVIEW(RecordedJob job, ui::UiPort& ui, bool modal, QWidget* mainWindow) 
     ui.alert("Ya hay una vista previa abierta; ciérrela antes de abrir otra.", "Vista previa");
     return;
   }
-  auto* window = new PreviewWindow(std::move(job), ui);
+  // The preview is modal over the screen that asked for it: a modal browser
+  // below would otherwise keep the keyboard and the mouse from it.
+  QWidget* caller = ui::boxParent();
+  auto* window = new PreviewWindow(std::move(job), ui, caller);
+  window->setWindowFlag(Qt::Window);
+  window->setWindowModality(Qt::ApplicationModal);
   window->setAttribute(Qt::WA_DeleteOnClose);
   if (!modal) {
-    window->showMaximized();
+    showOnTop(*window);
     return;
   }
   QWidget* main = mainWindow ? mainWindow : applicationMainWindow(window);
@@ -181,7 +195,7 @@ void RPREVIEW(RecordedJob job, ui::UiPort& ui, bool modal, QWidget* mainWindow) 
   if (main) main->hide();
   QEventLoop loop;
   QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-  window->showMaximized();
+  showOnTop(*window);
   loop.exec();
   if (main) main->show();
   QApplication::setQuitOnLastWindowClosed(quitOnLast);
@@ -457,8 +471,13 @@ void PreviewWindow::savePdf() {
   for (char& c : suggested) {
     if (c == '/' || c == '\\' || c == ':') c = '_';
   }
+  // Offered among the user's documents (the home folder while there is no
+  // documents folder), never among the tables of the data folder.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QDir(folder).exists()) folder = QDir::homePath();
+  const std::filesystem::path documents = ui::pathFromQt(folder);
   const std::optional<std::filesystem::path> chosen =
-      ui_.saveFile("Guardar como PDF", suggested + ".pdf", {{"Documentos PDF", "*.pdf"}});
+      ui_.saveFile("Guardar como PDF", documents / (suggested + ".pdf"), {{"Documentos PDF", "*.pdf"}});
   if (!chosen) return;
   std::filesystem::path file = *chosen;
   if (file.extension().empty()) file += ".pdf";

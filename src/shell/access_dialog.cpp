@@ -35,8 +35,8 @@ AccessDialog::AccessDialog(ui::UiPort& ui, store::Workspace& ws, std::function<b
   code_ = new ui::EditField(this);
   code_->bindText(start.code, "@!");
   password_ = new ui::EditField(this);
-  password_->bindText(start.password, "@!");
-  password_->setEchoMode(QLineEdit::Password);  // nobody looking on reads it
+  password_->setEchoMode(QLineEdit::Password);  // nobody looking on reads it; set first, so
+  password_->bindText(start.password, "@!");    // the padding never shows as dots
   remember_ = new QCheckBox("&Recordar el usuario", this);
   remember_->setChecked(start.remember);
 
@@ -72,8 +72,10 @@ AccessDialog::AccessDialog(ui::UiPort& ui, store::Workspace& ws, std::function<b
 
 void AccessDialog::accept() {
   if (!ui::EditField::checkAll(this)) return;
-  if (!CONTROLUSUARIOS(ui_, ws_, code_->textValue(), password_->textValue())) {
-    code_->setFocus();
+  const LoginRefusal refused = checkLogin(ui_, ws_, code_->textValue(), password_->textValue());
+  if (refused != LoginRefusal::kNone) {
+    // Back to the refused field, its content selected: what is typed next replaces it.
+    (refused == LoginRefusal::kCode ? code_ : password_)->selectForRetyping();
     return;
   }
   user_ = ws_.area("USUARIOS").RECNO();

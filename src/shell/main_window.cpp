@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <vector>
 
+#include "output/page_printer_qt.h"
 #include "shell/about_dialog.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/desktop_programs.h"
@@ -59,6 +60,7 @@ bool isLater(Command command) {
     case Command::kSalir:
     case Command::kCalcSistema:
     case Command::kEditor:
+    case Command::kImpresora:
     case Command::kNone:
       return false;
     default:
@@ -181,6 +183,9 @@ void MainWindow::run(Command command) {
       break;
     case Command::kEditor:
       ui::startDesktopProgram(ui_, ui::DesktopProgram::kTextEditor);
+      break;
+    case Command::kImpresora:
+      output::PRINTERSETUP(this);
       break;
     default:
       break;

@@ -22,8 +22,8 @@ QPushButton* button(const char* text, const char* tip, std::string_view bitmap, 
 
 ui::EditField* field(std::string value, QWidget* parent, bool hidden) {
   auto* f = new ui::EditField(parent);
+  if (hidden) f->setEchoMode(QLineEdit::Password);  // before the value: no dots for its padding
   f->bindText(std::move(value), "@!");
-  if (hidden) f->setEchoMode(QLineEdit::Password);
   return f;
 }
 

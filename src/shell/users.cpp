@@ -13,23 +13,27 @@ std::string userCode(std::string_view text) {
 }
 
 bool CONTROLUSUARIOS(ui::UiPort& ui, store::Workspace& ws, std::string_view code, std::string_view password) {
+  return checkLogin(ui, ws, code, password) == LoginRefusal::kNone;
+}
+
+LoginRefusal checkLogin(ui::UiPort& ui, store::Workspace& ws, std::string_view code, std::string_view password) {
   store::WorkArea& users = ws.area("USUARIOS");
   const std::string wanted = userCode(code);
   users.DBSETORDER(1);
   if (!users.DBSEEK(wanted)) {
     ui.stop(kUserNotFound, kUsersAttention);
-    return false;
+    return LoginRefusal::kCode;
   }
   const std::string typed = userCode(password);
   if (userCode(users.getText("Passw")) != typed) {
     ui.stop(kWrongPassword, kUsersAttention);
-    return false;
+    return LoginRefusal::kPassword;
   }
   if (wanted == userCode(kDefaultUser) && typed == userCode(kDefaultUser)) {
     ui.tone(800, 200);  // the system beep
     ui.alert(kDefineUsers, kUsersAttention);
   }
-  return true;
+  return LoginRefusal::kNone;
 }
 
 LoginStart loginStart(store::Workspace& ws) {

@@ -37,6 +37,12 @@ std::string userCode(std::string_view text);
 // Requires: USUARIOS open. Its order 1 is made controlling, without scopes.
 bool CONTROLUSUARIOS(ui::UiPort& ui, store::Workspace& ws, std::string_view code, std::string_view password);
 
+// Which field of the log-in a refusal concerns.
+enum class LoginRefusal { kNone, kCode, kPassword };
+// CONTROLUSUARIOS, saying which field was refused (kNone when accepted), so
+// that the log-in dialog can send the user back to it.
+LoginRefusal checkLogin(ui::UiPort& ui, store::Workspace& ws, std::string_view code, std::string_view password);
+
 // What the log-in dialog starts with.
 struct LoginStart {
   std::string code;      // ten characters

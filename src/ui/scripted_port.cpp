@@ -127,8 +127,13 @@ bool ScriptedPort::progressCancelled() { return cancelAfter_ >= 0 && progressSte
 
 void ScriptedPort::progressEnd() { record(CallKind::kProgressEnd, {}, {}); }
 
-std::optional<std::filesystem::path> ScriptedPort::nextFile(CallKind kind, std::string_view title) {
-  record(kind, title, {});
+std::optional<std::filesystem::path> ScriptedPort::nextFile(CallKind kind, std::string_view title,
+                                                            const std::vector<FileFilter>& filters) {
+  // The text of a file choice names the type it opens on, when one is preselected.
+  std::string preselected;
+  for (const FileFilter& f : filters)
+    if (f.preselected) preselected = f.pattern;
+  record(kind, title, preselected);
   if (files_.empty()) {
     throw UnscriptedCall("elección de fichero sin respuesta en el guion: " + std::string(title));
   }
@@ -139,14 +144,15 @@ std::optional<std::filesystem::path> ScriptedPort::nextFile(CallKind kind, std::
 
 std::optional<std::filesystem::path> ScriptedPort::openFile(std::string_view title,
                                                             const std::filesystem::path&,
-                                                            const std::vector<FileFilter>&) {
-  return nextFile(CallKind::kOpenFile, title);
+                                                            const std::vector<FileFilter>& filters) {
+  return nextFile(CallKind::kOpenFile, title, filters);
 }
 
 std::optional<std::filesystem::path> ScriptedPort::saveFile(std::string_view title,
-                                                            const std::filesystem::path&,
-                                                            const std::vector<FileFilter>&) {
-  return nextFile(CallKind::kSaveFile, title);
+                                                            const std::filesystem::path& suggested,
+                                                            const std::vector<FileFilter>& filters) {
+  suggestedFiles_.push_back(suggested);
+  return nextFile(CallKind::kSaveFile, title, filters);
 }
 
 std::optional<std::filesystem::path> ScriptedPort::chooseFolder(std::string_view title,

@@ -56,6 +56,8 @@ class ScriptedPort : public UiPort {
   // Script: answers taken in order by the questions and the file choices.
   void answer(bool yes) { answers_.push_back(yes); }
   void answerFile(std::optional<std::filesystem::path> file) { files_.push_back(std::move(file)); }
+  // The names the save-file choices suggested, in order.
+  const std::vector<std::filesystem::path>& suggestedFiles() const { return suggestedFiles_; }
   // Answers not yet used.
   size_t answersLeft() const { return answers_.size(); }
 
@@ -91,13 +93,15 @@ class ScriptedPort : public UiPort {
 
  private:
   PortCall& record(CallKind kind, std::string_view title, std::string_view text);
-  std::optional<std::filesystem::path> nextFile(CallKind kind, std::string_view title);
+  std::optional<std::filesystem::path> nextFile(CallKind kind, std::string_view title,
+                                                const std::vector<FileFilter>& filters = {});
 
   std::vector<PortCall> calls_;
   std::deque<bool> answers_;
   int cancelAfter_ = -1;  // steps before "Cancelar"; -1: never
   int progressSteps_ = 0;
   std::deque<std::optional<std::filesystem::path>> files_;
+  std::vector<std::filesystem::path> suggestedFiles_;
 };
 
 }  // namespace canalix::ui

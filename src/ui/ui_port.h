@@ -25,6 +25,7 @@ enum class DefaultAnswer { kYes, kNo };
 struct FileFilter {
   std::string description;
   std::string pattern;
+  bool preselected = false;  // the entry the chooser opens on (else the first)
 };
 
 class UiPort {

@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "accounting/code_dialog.h"
@@ -20,6 +22,7 @@
 #include "common/screenshot.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
+#include "output/preview_window.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/edit_field.h"
 
@@ -273,6 +276,54 @@ TEST_F(TableBrowserTest, DeletionAnsweredNoKeepsAndSiRemoves) {
   EXPECT_EQ(screen->list()->currentIndex().row(), 0);
   EXPECT_EQ(ws->area("CODIGOS").getText("Codigo"), "B02");
   EXPECT_TRUE(deletedOnDisk("CODIGOS", 1));
+}
+
+// The "Salir" button of the preview's tool bar.
+QToolButton* exitButton(output::PreviewWindow& preview) {
+  for (QToolBar* bar : preview.findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (a->text() == "&Salir") return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+  return nullptr;
+}
+
+// Each browser that prints opens its preview modal over itself, as the user
+// meets it from the menu: a click on "Salir" closes it at once, and the
+// browser takes the keyboard and the mouse again.
+TEST_F(TableBrowserTest, ThePreviewOfEachListingTakesAClickOnSalirAtOnce) {
+  for (const char* table : {"CODIGOS", "CONCEPTO"}) {
+    SCOPED_TRACE(table);
+    bool previewShown = false;
+    bool closedByTheClick = false;
+    bool browserBack = false;
+    QTimer::singleShot(0, [&] {
+      auto* browser = qobject_cast<TableBrowser*>(QApplication::activeModalWidget());
+      ASSERT_NE(browser, nullptr);
+      EXPECT_TRUE(QTest::qWaitForWindowActive(browser));
+      QTimer::singleShot(0, [&] {
+        QPointer<output::PreviewWindow> preview = output::PreviewWindow::open();
+        ASSERT_FALSE(preview.isNull());
+        previewShown = preview->isVisible();
+        QTest::qWaitForWindowActive(preview);
+        QToolButton* exit = exitButton(*preview);
+        ASSERT_NE(exit, nullptr);
+        // Through the window system, as a real click comes: a window that a
+        // modal screen blocks never receives it.
+        QTest::mouseClick(preview->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          exit->mapTo(preview, exit->rect().center()));
+        QApplication::processEvents();
+        closedByTheClick = preview.isNull() || !preview->isVisible();
+        if (!closedByTheClick) preview->close();  // so that the test goes on
+      });
+      QTest::mouseClick(browser->printButton(), Qt::LeftButton);
+      QApplication::processEvents();
+      browserBack = browser->isVisible() && QApplication::activeModalWidget() == browser;
+      browser->reject();
+    });
+    BRWDATO(nullptr, port, *ws, table);
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(closedByTheClick);
+    EXPECT_TRUE(browserBack);
+  }
 }
 
 TEST_F(TableBrowserTest, ListingGoesToThePreview) {

@@ -125,6 +125,53 @@ TEST_F(ReceiptDialogTest, WithoutModiReciOnlyThePaymentDataChange) {
   EXPECT_EQ(r->getNumber("Mantenim"), 3.10);
 }
 
+// The whole editor, buttons included, fits a 1366 x 768 screen under a
+// title bar and a panel.
+TEST_F(ReceiptDialogTest, TheEditorFitsA1366By768Screen) {
+  storedReceipt(100, 880);
+  auto d = open(false);
+  const QSize size = d->sizeHint();
+  EXPECT_LE(size.width(), 1366);
+  EXPECT_LE(size.height(), 768 - 64) << "room for the title bar and a panel";
+  d->resize(size);
+  QApplication::processEvents();
+  auto* accept = d->findChild<QPushButton*>("reciboAccept");
+  ASSERT_NE(accept, nullptr);
+  EXPECT_LE(accept->mapTo(d.get(), QPoint(0, accept->height())).y(), size.height());
+}
+
+// Locked fields look locked and take no focus: a click on one while the
+// surcharge is being edited leaves nothing to type into, and a key typed
+// then changes no amount.
+TEST_F(ReceiptDialogTest, AClickOnALockedFieldLeavesNoHiddenCaret) {
+  setConfig([](store::WorkArea& f) { f.put("ModiReci", false); });
+  const uint32_t recno = storedReceipt(100, 880);
+  const double surcharge = read("RECIBOS", recno)->getNumber("Recargo");
+  const double toPay = read("RECIBOS", recno)->getNumber("ITotalyR");
+  auto d = open(false);
+  canalix::testing::saveScreenshot(*d, "recibo_sin_modireci");
+  for (const char* name : {"Nomb", "Domicilio", "Mantenim", "PrecioC"}) {
+    ui::EditField* locked = field(d.get(), name);
+    EXPECT_FALSE(locked->hasFrame()) << name << ": flat";
+    EXPECT_EQ(locked->palette().color(QPalette::Base), locked->palette().color(QPalette::Window)) << name;
+    EXPECT_EQ(locked->focusPolicy(), Qt::NoFocus) << name;
+  }
+  EXPECT_TRUE(field(d.get(), "Recargo")->hasFrame());
+  const std::string total = field(d.get(), "ITotalyR")->text().toStdString();
+  field(d.get(), "Recargo")->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  QTest::mouseClick(field(d.get(), "Nomb"), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), nullptr) << "no caret left in another field";
+  QTest::keyClicks(d.get(), "6");
+  QApplication::processEvents();
+  EXPECT_EQ(field(d.get(), "ITotalyR")->text().toStdString(), total);
+  click(d.get(), "reciboAccept");
+  auto r = read("RECIBOS", recno);
+  EXPECT_EQ(r->getNumber("Recargo"), surcharge);
+  EXPECT_EQ(r->getNumber("ITotalyR"), toPay);
+}
+
 TEST_F(ReceiptDialogTest, CashPaymentOffersTheCashBookOnce) {
   const uint32_t recno = storedReceipt(100, 880, 3);
   {

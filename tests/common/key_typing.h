@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +28,23 @@ inline void typeIntoField(QWidget* field, const char* utf8) {
   field->setFocus(Qt::TabFocusReason);
   typeKeys(field, utf8);
   QTest::keyClick(field, Qt::Key_Tab);
+  QApplication::processEvents();
+}
+
+// Clicks into the blank right-hand end of `field`, past anything it shows.
+inline void clickRightEnd(QLineEdit* field) {
+  QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 6, field->height() / 2));
+  QApplication::processEvents();
+}
+
+// Clicks `field` just before its `position`-th shown character, as a user
+// aims between two letters.
+inline void clickBefore(QLineEdit* field, int position) {
+  const int kept = field->cursorPosition();
+  field->setCursorPosition(position);
+  const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  field->setCursorPosition(kept);
+  QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(caret.center().x() + 1, field->height() / 2));
   QApplication::processEvents();
 }
 

@@ -29,6 +29,7 @@
 #include "common/screenshot.h"
 #include "common/table_reader.h"
 #include "config_fixture.h"
+#include "output/text_format.h"
 #include "shell/main_window.h"
 #include "shell/session.h"
 #include "store/table_orders.h"
@@ -121,6 +122,33 @@ TEST_F(FrecuDialogTest, AceptarWritesWhatWasTypedAndChosen) {
   EXPECT_EQ(numberOnDisk("HastaxmB"), 20);
   EXPECT_TRUE(logicalOnDisk("AutoVoto"));
   EXPECT_EQ(numberOnDisk("Equim2"), 1000);
+}
+
+// The community's texts clicked with the mouse as a new user does: at the
+// blank end of an empty field, after the text of a filled one. The record
+// keeps exactly what was typed, without leading blanks or holes.
+TEST_F(FrecuDialogTest, ClickedFieldsStoreExactlyWhatWasTyped) {
+  auto d = open();
+  showPageOf(*d, "CoTele");
+  for (const char* name : {"CoTele", "CoMail", "CoDomi"}) {
+    field(*d, name)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field(*d, name), Qt::Key_Delete);  // blank, as in a new community
+  }
+  const struct {
+    const char* name;
+    const char* typed;
+  } typing[] = {{"CoTele", "958123456"}, {"CoMail", "regantes@example.com"}, {"CoDomi", "C/ Mayor, 1"}};
+  for (const auto& t : typing) {
+    QTest::mouseClick(field(*d, t.name), Qt::LeftButton, Qt::NoModifier, field(*d, t.name)->rect().center());
+    canalix::testing::typeKeys(field(*d, t.name), t.typed);
+  }
+  canalix::testing::clickRightEnd(field(*d, "CoDomi"));
+  canalix::testing::typeKeys(field(*d, "CoDomi"), "0");
+  click(*d, "frecuAccept");
+  ASSERT_TRUE(d->saved()) << port.dump();
+  EXPECT_EQ(output::RTRIM(textOnDisk("CoTele")), "958123456");
+  EXPECT_EQ(output::RTRIM(textOnDisk("CoMail")), "regantes@example.com");
+  EXPECT_EQ(output::RTRIM(textOnDisk("CoDomi")), "C/ Mayor, 10");
 }
 
 TEST_F(FrecuDialogTest, TheSurchargeChosenWithoutItsPercentagesIsSavedAsNone) {

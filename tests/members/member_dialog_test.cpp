@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -436,6 +437,7 @@ TEST_F(MemberDialogTest, ThePhotographIsChosenShownOrRefused) {
     click(*d, "Foto");
     ASSERT_EQ(port.callsOf(ui::CallKind::kOpenFile).size(), 1u);
     EXPECT_EQ(port.callsOf(ui::CallKind::kOpenFile)[0].title, "Seleccione un archivo de imagen");
+    EXPECT_EQ(port.callsOf(ui::CallKind::kOpenFile)[0].text, "*.jpg") << "opens on the fourth type, JPEG";
     EXPECT_EQ(ALLTRIM(d->form().foto), c.stored);
     const auto alerts = port.callsOf(ui::CallKind::kAlert);
     if (*c.messageStart) {
@@ -482,6 +484,51 @@ TEST_F(MemberDialogTest, AceptarWritesTheChangesAndCancelarNothing) {
   EXPECT_EQ(r.area->getNumber("Pago"), 3);
   EXPECT_EQ(text(r, "Nombre"), "PEREZ GARCIA JUAN");
   EXPECT_EQ(reader("SOCIOS").column("NumSocio").size(), 1u) << "no record added";
+}
+
+// Clicked with the mouse as a new user does, at the blank end of a field or
+// after its text: the record keeps exactly what was typed.
+TEST_F(MemberDialogTest, ClickedFieldsStoreExactlyWhatWasTyped) {
+  const uint32_t recno = storedMember();
+  auto d = open(false);
+  const struct {
+    const char* name;
+    bool atTheEnd;  // else in the middle of the blank field
+    const char* typed;
+  } typing[] = {{"Telefono1", false, "600123456"}, {"Email", true, "juan@example.com"},
+                {"Domicilio", true, "C/ Mayor, 1"}};
+  for (const auto& t : typing) {
+    ui::EditField* f = field(*d, t.name);
+    if (t.atTheEnd) {
+      canalix::testing::clickRightEnd(f);
+    } else {
+      QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, f->rect().center());
+    }
+    typeKeys(f, t.typed);
+  }
+  canalix::testing::clickRightEnd(field(*d, "Domicilio"));  // after the text: it goes on
+  typeKeys(field(*d, "Domicilio"), "0");
+  click(*d, "memberAccept");
+  ASSERT_TRUE(d->saved()) << port.dump();
+  auto r = reader("SOCIOS");
+  r.area->DBGOTO(recno);
+  EXPECT_EQ(r.area->getText("Telefono1").substr(0, 10), "600123456 ");
+  EXPECT_EQ(r.area->getText("Email").substr(0, 17), "juan@example.com ");
+  EXPECT_EQ(r.area->getText("Domicilio").substr(0, 13), "C/ Mayor, 10 ");
+}
+
+// Choosing "Domiciliación" shows the SEPA button in room kept for it: the
+// dialog keeps its width.
+TEST_F(MemberDialogTest, TheDialogKeepsItsWidthWhenThePaymentMethodChanges) {
+  storedMember();
+  auto d = open(false);
+  click(*d, "Pago1");
+  d->adjustSize();
+  const int width = d->width();
+  click(*d, "Pago2");
+  d->adjustSize();
+  EXPECT_EQ(d->width(), width);
+  click(*d, "memberCancel");
 }
 
 TEST_F(MemberDialogTest, AMemberHeldByAnotherCopyGivesTheTonesAndWritesNothing) {
@@ -536,26 +583,34 @@ TEST_F(MemberDialogTest, AltasocioOpensOverItsWindowAndSaysWhetherItSaved) {
   EXPECT_FALSE(ALTASOCIO(&window, port, *ws, false)) << "past the last member there is nothing to edit";
 }
 
-TEST_F(MemberDialogTest, TabGoesThroughTheFieldsInReadingOrder) {
+// Tab follows the template: the names right after the sex, the inactive box
+// only after the payment method.
+TEST_F(MemberDialogTest, TabGoesThroughTheFieldsInTheOrderOfTheTemplate) {
   storedMember();  // direct debit: the account takes the focus too
   auto d = open(false);
   field(*d, "Sexo")->setFocus(Qt::TabFocusReason);
-  std::vector<std::string> order;
-  for (int i = 0; i < 40; ++i) {
+  std::vector<std::string> order;  // edit fields
+  std::vector<std::string> all;    // every control the focus meets
+  for (int i = 0; i < 60; ++i) {
     QWidget* f = QApplication::focusWidget();
     ASSERT_NE(f, nullptr);
-    if (qobject_cast<ui::EditField*>(f)) {
-      if (!order.empty() && order.front() == f->objectName().toStdString()) break;
-      order.push_back(f->objectName().toStdString());
-    }
+    const std::string name = f->objectName().toStdString();
+    if (!all.empty() && all.front() == name) break;
+    all.push_back(name);
+    if (qobject_cast<ui::EditField*>(f)) order.push_back(name);
     QTest::keyClick(f, Qt::Key_Tab);
     QApplication::processEvents();
   }
-  const std::vector<std::string> expected = {"Sexo",      "Ape1",     "Ape2",      "Nomb",      "Nif",
-                                             "Domicilio", "Cpostal",  "Localidad", "Provincia", "Telefono1",
-                                             "Telefono2", "Fax",      "Email",     "Votos",     "Superficie",
-                                             "Observa1",  "Observa2", "Observa3",  "Observa4",  "Cuenta"};
+  const std::vector<std::string> expected = {"Sexo",      "Ape1",      "Ape2",      "Nomb",     "Nif",
+                                             "Telefono1", "Telefono2", "Fax",       "Email",    "Domicilio",
+                                             "Cpostal",   "Localidad", "Provincia", "Observa1", "Observa2",
+                                             "Observa3",  "Observa4",  "Cuenta",    "Votos",    "Superficie"};
   EXPECT_EQ(order, expected);
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[1], "Ape1") << "the names come right after the sex";
+  const auto at = [&](const std::string& name) { return std::find(all.begin(), all.end(), name) - all.begin(); };
+  EXPECT_GT(at("Inactivo"), at("Superficie"));
+  EXPECT_LT(at("Inactivo"), static_cast<long>(all.size()));
   click(*d, "memberCancel");
 }
 

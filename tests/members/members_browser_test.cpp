@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -680,6 +681,25 @@ TEST_F(MembersBrowserTest, ReceiptsOpenInTheirEditor) {
 }
 
 // --- The demonstration community --------------------------------------------------------
+
+// On a 1366 x 768 screen the browser opens 1220 x 728: its parcels pane
+// still shows five parcels, as many as a member usually holds.
+TEST_F(MembersBrowserTest, TheParcelsPaneShowsFiveRowsOnA1366By768Screen) {
+  {
+    ui::ScriptedPort quiet;
+    for (int i = 0; i < 8; ++i) quiet.answer(true);
+    fillDemoCommunity(quiet, *ws);
+    billing::makeDemoReceipts(quiet, *ws, 2013);
+  }
+  auto b = open();
+  b->resize(1220, 728);
+  QApplication::processEvents();
+  ui::BrowseList* list = b->parcels();
+  const int header = list->horizontalHeader()->isVisible() ? list->horizontalHeader()->height() : 0;
+  const int rowsShown = (list->viewport()->height()) / list->verticalHeader()->defaultSectionSize();
+  EXPECT_GE(rowsShown, 5) << "viewport " << list->viewport()->height() << ", header " << header;
+  canalix::testing::saveScreenshot(*b, "members_browser_1366x768");
+}
 
 TEST_F(MembersBrowserTest, MovingThroughTheDemoCommunityLinksTheListsReadingLittle) {
   {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <iostream>
 
@@ -305,6 +306,12 @@ TEST(PreviewWindow, PrintingWithoutPrinterSaysSoAndPdfGoesWhereTheUserChose) {
   ASSERT_EQ(p.ui.callsOf(ui::CallKind::kStop).size(), 1u);
   EXPECT_EQ(p.ui.callsOf(ui::CallKind::kStop)[0].text, kNoPrinterText);
 
+  // A home of the test's own, with a documents folder.
+  QTemporaryDir home;
+  const QByteArray realHome = qgetenv("HOME");
+  qputenv("HOME", home.path().toUtf8());
+  const QString documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir().mkpath(documentsFolder);
   QTemporaryDir dir;
   p.ui.answerFile(std::filesystem::path(dir.filePath("socios").toStdString()));
   p.window.savePdf();
@@ -312,6 +319,13 @@ TEST(PreviewWindow, PrintingWithoutPrinterSaysSoAndPdfGoesWhereTheUserChose) {
   p.ui.answerFile(std::nullopt);
   p.window.savePdf();
   EXPECT_EQ(p.ui.callsOf(ui::CallKind::kStop).size(), 1u);
+  // Offered among the user's documents, named after the job; never in the
+  // data folder, among the tables.
+  ASSERT_EQ(p.ui.suggestedFiles().size(), 2u);
+  const std::filesystem::path documents = documentsFolder.toStdString();
+  EXPECT_EQ(p.ui.suggestedFiles()[0], documents / "Listado de socios.pdf");
+  EXPECT_EQ(documents.parent_path(), std::filesystem::path(home.path().toStdString()));
+  qputenv("HOME", realHome);
 }
 
 TEST(PreviewWindow, MenusAndToolBarSpeakSpanish) {

@@ -286,6 +286,28 @@ TEST_F(ParcelDialogTest, ChangeOfHolder) {
   }
 }
 
+// Enter saves wherever the focus stands, the "Asignar" button included:
+// only its own click opens the holder to a change.
+TEST_F(ParcelDialogTest, EnterSavesAndAsignarRunsOnlyOnItsClick) {
+  for (const char* focused : {"Parcela", "parcelAssign"}) {
+    SCOPED_TRACE(focused);
+    auto d = open('1', false);
+    QWidget* w = find<QWidget>(*d, focused);
+    w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    if (auto* field = qobject_cast<EditField*>(w)) {
+      canalix::testing::clickRightEnd(field);
+      canalix::testing::typeKeys(field, " NORTE");
+    }
+    QTest::keyClick(w, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(d->saved()) << port.dump();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(find(*d, "NumSocio")->isReadOnly()) << "the holder was not opened";
+  }
+  EXPECT_EQ(output::ALLTRIM(read("PARCELAS", parcel1)->getText("Parcela")), "HAZA DEL RIO NORTE");
+}
+
 TEST_F(ParcelDialogTest, AlternativeAccountOnlyForDirectDebitAndCheckedWhenTyped) {
   ws->area("SOCIOS").DBGOTO(2);  // pays by direct debit
   struct Case {

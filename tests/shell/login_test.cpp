@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "shell/access_dialog.h"
 #include "shell/salida.h"
@@ -17,6 +19,7 @@
 #include "shell/users.h"
 #include "shell_fixture.h"
 #include "ui/qt/edit_field.h"
+#include "ui/qt/qt_port.h"
 #include "ui/scripted_port.h"
 
 namespace canalix::shell {
@@ -145,6 +148,7 @@ TEST_F(Login, FreshDirectoryLogsInWithTheDefaultUser) {
   EXPECT_EQ(dialog.codeField()->textValue(), "TORVELA   ");
   EXPECT_EQ(dialog.passwordField()->textValue(), "TORVELA   ");
   EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password) << "the password is not shown";
+  EXPECT_EQ(dialog.passwordField()->displayText().size(), 7) << "one dot a character of TORVELA";
   canalix::testing::saveScreenshot(dialog, "acceso");
   QTest::mouseClick(buttonNamed(dialog, "Aceptar"), Qt::LeftButton);
   EXPECT_EQ(dialog.user(), std::optional<uint32_t>(1));
@@ -180,6 +184,108 @@ TEST_F(Login, WrongPasswordKeepsTheDialogAndCancelAsksToLeave) {
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_FALSE(dialog.user());
+}
+
+// Closes every message box the real port shows with Enter, as a user does,
+// keeping their texts.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      texts_.push_back(box->text().toStdString());
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    timer_.start(20);
+  }
+  const std::vector<std::string>& texts() const { return texts_; }
+
+ private:
+  QTimer timer_;
+  std::vector<std::string> texts_;
+};
+
+struct RetryCase {
+  const char* why;
+  const char* code;
+  const char* password;
+  std::string refusal;
+  bool codeRefused;
+};
+
+// A refused log-in leaves the dialog open on the refused field, its content
+// selected: the right value typed over it and Enter let the user in.
+TEST_F(Login, AnotherTryAfterARefusalLetsTheUserIn) {
+  const std::vector<RetryCase> cases = {
+      {"a wrong password", "torvela", "mala", std::string(kWrongPassword), false},
+      {"a wrong user code", "nadie", "torvela", std::string(kUserNotFound), true},
+  };
+  for (const RetryCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ui::QtPort real;
+    AccessDialog dialog(real, *ws, [] { return false; });
+    waitActive(dialog);
+    retype(dialog.codeField(), c.code);
+    retype(dialog.passwordField(), c.password);
+    {
+      BoxCloser closer;
+      QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+      ASSERT_EQ(closer.texts().size(), 1u);
+      EXPECT_EQ(closer.texts()[0], c.refusal);
+    }
+    ASSERT_TRUE(dialog.isVisible()) << "the dialog stays open for another try";
+    EXPECT_FALSE(dialog.user());
+    ui::EditField* refused = c.codeRefused ? dialog.codeField() : dialog.passwordField();
+    waitActive(dialog);
+    EXPECT_EQ(QApplication::focusWidget(), refused);
+    EXPECT_EQ(refused->selectedText(), refused->text()) << "what is typed next replaces it";
+    canalix::testing::typeKeys(refused, "torvela");
+    EXPECT_EQ(refused->textValue(), "TORVELA   ");
+    BoxCloser closer;
+    QTest::keyClick(refused, Qt::Key_Return);
+    EXPECT_EQ(dialog.user(), std::optional<uint32_t>(1));
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_EQ(closer.texts().size(), 1u) << "the default user's warning";
+  }
+}
+
+// Clicks into the blank ends of the fields, as a new user does: what is
+// typed is stored exactly, without leading blanks, the password too.
+TEST_F(Login, ClickedFieldsStoreExactlyWhatWasTyped) {
+  addUser("PEPE", "JOSE", "UNO");
+  addUser("XAVI", "XAVIER", "DOS");  // three users: the log-in starts blank
+  store::WorkArea& users = ws->area("USUARIOS");
+  {
+    UserDialog editor(port, users, "Alta de nuevo Usuario", true);
+    waitActive(editor);
+    const std::vector<std::pair<ui::EditField*, const char*>> typing = {
+        {editor.nameField(), "ana garcia"},
+        {editor.codeField(), "ana"},
+        {editor.passwordField(), "clave2"},
+        {editor.againField(), "clave2"}};
+    for (const auto& [field, text] : typing) {
+      canalix::testing::clickRightEnd(field);
+      canalix::testing::typeKeys(field, text);
+    }
+    EXPECT_EQ(editor.passwordField()->displayText().size(), 6) << "one dot a character";
+    QTest::mouseClick(buttonNamed(editor, "Aceptar"), Qt::LeftButton);
+    ASSERT_TRUE(editor.saved()) << port.dump();
+  }
+  users.DBGOTO(users.LASTREC());
+  EXPECT_EQ(users.getText("Nombre"), "ANA GARCIA" + std::string(25, ' '));
+  EXPECT_EQ(users.getText("Clave"), "ANA       ");
+  EXPECT_EQ(users.getText("Passw"), "CLAVE2    ");
+
+  port.clear();
+  AccessDialog dialog(port, *ws, [] { return false; });
+  waitActive(dialog);
+  QTest::mouseClick(dialog.codeField(), Qt::LeftButton, Qt::NoModifier, dialog.codeField()->rect().center());
+  canalix::testing::typeKeys(dialog.codeField(), "ana");
+  canalix::testing::clickRightEnd(dialog.passwordField());
+  canalix::testing::typeKeys(dialog.passwordField(), "clave2");
+  QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+  EXPECT_EQ(dialog.user(), std::optional<uint32_t>(users.LASTREC())) << port.dump();
 }
 
 // ACCESO with the box ticked: the code is remembered, and the access row

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/screenshot.h"
 #include "shell/about_dialog.h"
 #include "shell/salida.h"
 #include "shell/startup.h"
@@ -174,6 +176,30 @@ TEST_F(MainWindowTest, ScreensOfLaterWorkSayItThroughThePort) {
   EXPECT_EQ(port.calls()[0].kind, ui::CallKind::kInfo);
   EXPECT_EQ(port.calls()[0].title, "Socios, Parcelas y Recibos");
   EXPECT_EQ(port.calls()[0].text, "Esta opción estará disponible en una próxima versión de CANALIX.");
+}
+
+// "Configurar impresión" opens the printer set-up, in Spanish, over the window.
+TEST_F(MainWindowTest, ConfigurarImpresionOpensThePrinterSetUp) {
+  window.show();
+  QAction* item = nullptr;
+  for (QAction* a : window.menuBar()->findChildren<QAction*>())
+    if (a->text() == q("&Configurar impresión")) item = a;
+  ASSERT_NE(item, nullptr);
+  QString title;
+  QStringList buttons;
+  QTimer::singleShot(100, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->isVisible()) buttons << b->text();
+    canalix::testing::saveScreenshot(*dialog, "configurar_impresora");
+    dialog->reject();
+  });
+  item->trigger();
+  EXPECT_EQ(title, q("Configurar impresora"));
+  EXPECT_TRUE(buttons.contains(q("&Cancelar")) || buttons.contains(q("Cancelar"))) << buttons.join(",").toStdString();
+  EXPECT_TRUE(port.calls().empty()) << port.dump();
 }
 
 // A port that notes, at each box, whether the button of the command is down.

@@ -6,11 +6,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+
+#include "common/screenshot.h"
 
 namespace canalix::ui {
 namespace {
@@ -101,6 +105,34 @@ TEST(QtPort, ALongLineIsNotWrappedByTheBox) {
 
 TEST(QtPort, FileFiltersMatchEitherCase) {
   EXPECT_EQ(fileDialogFilter({{"Copias", "*.zip"}, {"Todos", "*"}}), "Copias (*.zip *.ZIP);;Todos (*)");
+}
+
+// The file chooser opens on the type the caller preselected, in Spanish,
+// with its own texts translated ("Look in", "File name" are not shown).
+TEST(QtPort, TheFileChooserOpensOnThePreselectedTypeInSpanish) {
+  QtPort port;
+  QTemporaryDir folder;
+  QString filter;
+  QStringList texts;
+  QTimer::singleShot(100, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    filter = chooser->selectedNameFilter();
+    for (QLabel* l : chooser->findChildren<QLabel*>())
+      if (l->isVisible()) texts << l->text();
+    for (QPushButton* b : chooser->findChildren<QPushButton*>())
+      if (b->isVisible()) texts << b->text();
+    canalix::testing::saveScreenshot(*chooser, "selector_de_ficheros");
+    chooser->reject();
+  });
+  const auto chosen = port.openFile("Seleccione un archivo de imagen", folder.path().toStdString(),
+                                    {{"Bitmap", "*.bmp"}, {"JPEG", "*.jpg", true}, {"All Files", "*"}});
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(filter, "JPEG (*.jpg *.JPG)");
+  const QString shown = texts.join("|");
+  EXPECT_FALSE(shown.contains("Look in")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("File &name")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("Cancelar")) << shown.toStdString();
 }
 
 TEST(QtPort, NoticesGoToTheSink) {

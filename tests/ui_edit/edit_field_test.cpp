@@ -114,6 +114,88 @@ TEST(EditFieldText, BackspaceDeleteInsertAndCursorKeys) {
   EXPECT_EQ(form.first->textValue(), "GAXCI     ");
 }
 
+// Where a user clicks into a field before typing.
+enum class Click { kRightEnd, kMiddleOfField, kBeforeThird };
+
+struct ClickCase {
+  const char* why;
+  const char* picture;
+  std::string initial;
+  Click click;
+  const char* typed;
+  std::string value;
+};
+
+// The caret goes where the user clicked, but never into the blanks that pad
+// the value: free text gains no blank the user did not type, and templates
+// keep their positions.
+TEST(EditFieldText, AClickNeverPutsTheCaretPastWhatWasTyped) {
+  const std::vector<ClickCase> cases = {
+      {"blank field, click at its right end", "", std::string(15, ' '), Click::kRightEnd, "600123456",
+       "600123456      "},
+      {"blank field, click in its middle", "", std::string(30, ' '), Click::kMiddleOfField, "juan@example.com",
+       "juan@example.com" + std::string(14, ' ')},
+      {"upper case, click at the right end", "@!", std::string(10, ' '), Click::kRightEnd, "clave2",
+       "CLAVE2    "},
+      {"after the text of a filled field", "", "C/ Mayor, 1" + std::string(19, ' '), Click::kRightEnd, "2",
+       "C/ Mayor, 12" + std::string(18, ' ')},
+      {"in the middle of a filled field", "", "600123456      ", Click::kBeforeThird, "9",
+       "609123456      "},
+      {"an account template fills from its start", "@R 9999-9999-99-9999999999", std::string(20, ' '),
+       Click::kRightEnd, "2100", "2100" + std::string(16, ' ')},
+      {"digits only", "99999", "     ", Click::kMiddleOfField, "50001", "50001"},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    Form form;
+    form.first->bindText(c.initial, c.picture);
+    form.open();
+    form.second->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    switch (c.click) {
+      case Click::kRightEnd:
+        canalix::testing::clickRightEnd(form.first);
+        break;
+      case Click::kMiddleOfField:
+        QTest::mouseClick(form.first, Qt::LeftButton, Qt::NoModifier, form.first->rect().center());
+        break;
+      case Click::kBeforeThird:
+        canalix::testing::clickBefore(form.first, 2);
+        break;
+    }
+    ASSERT_TRUE(form.first->hasFocus());
+    form.type(c.typed);
+    EXPECT_EQ(form.first->textValue(), c.value);
+    form.leave();
+    EXPECT_EQ(form.first->textValue(), c.value);
+  }
+}
+
+TEST(EditFieldText, ADateClickedAtItsEndIsTypedFromItsStart) {
+  Form form;
+  form.first->bindDate(store::Date());
+  form.open();
+  form.second->setFocus(Qt::TabFocusReason);
+  canalix::testing::clickRightEnd(form.first);
+  form.type("01022026");
+  EXPECT_EQ(output::DTOC(form.first->dateValue()), "01-02-2026");
+}
+
+// A password shows one dot for each character typed, wherever it was clicked.
+TEST(EditFieldText, APasswordShowsADotACharacter) {
+  Form form;
+  form.first->bindText(std::string(10, ' '), "@!");
+  form.first->setEchoMode(QLineEdit::Password);
+  form.open();
+  form.second->setFocus(Qt::TabFocusReason);
+  canalix::testing::clickRightEnd(form.first);
+  form.type("clave2");
+  EXPECT_EQ(form.first->textValue(), "CLAVE2    ");
+  EXPECT_EQ(form.first->displayText().size(), 6);
+  form.leave();
+  EXPECT_EQ(form.first->displayText().size(), 6) << "nor after it is left";
+}
+
 TEST(EditFieldText, TemplateWithLiteralsKeepsPositions) {
   Form form;
   form.first->bindText("21000418450200051332", "@R 9999-9999-99-9999999999");

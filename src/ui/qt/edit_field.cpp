@@ -115,7 +115,9 @@ void EditField::applyEditable() {
   const bool on = editable();
   setReadOnly(!on);
   setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
-  // A field that cannot be edited takes the colour of the window behind it.
+  // A field that cannot be edited is flat, on the colour of the window behind
+  // it, so that nobody takes it for a place to type.
+  setFrame(on);
   QPalette colours = QApplication::palette(this);
   if (!on) colours.setColor(QPalette::Base, colours.color(QPalette::Window));
   setPalette(colours);
@@ -164,6 +166,15 @@ bool EditField::checkAll(QWidget* root) {
 bool EditField::leaveRefused() const {
   if (kind_ != Kind::kDate || !date_.empty()) return false;
   return std::any_of(buffer_.begin(), buffer_.end(), isDigit);
+}
+
+void EditField::selectForRetyping() {
+  if (!editable()) return;
+  resume_ = false;
+  if (!editing_) startEditing(true);
+  selected_ = true;
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  display(true);
 }
 
 void EditField::takeFocusBack() {
@@ -292,14 +303,36 @@ void EditField::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void EditField::mousePressEvent(QMouseEvent* event) {
+  if (!editable()) {
+    // The user meant to type here and cannot: the field being edited lets the
+    // focus go, so that nothing typed next lands where the user is not looking.
+    QWidget* focused = window()->focusWidget();
+    if (focused && focused != this) focused->clearFocus();
+    QLineEdit::mousePressEvent(event);
+    return;
+  }
   QLineEdit::mousePressEvent(event);
   if (!editing_ || kind_ == Kind::kNumber) {
     if (editing_) display(true);
     return;
   }
+  // A click past what was typed puts the cursor right after it: the blanks
+  // that pad the value are not places to type into.
   selected_ = false;
-  cursor_ = nextEditable(std::clamp(cursorPosition(), 0, static_cast<int>(buffer_.size())));
+  cursor_ = nextEditable(std::clamp(cursorPosition(), 0, typedEnd()));
   display(true);
+}
+
+bool EditField::freeText() const {
+  return kind_ == Kind::kText && std::all_of(mask_.begin(), mask_.end(), output::isTextPlaceholder);
+}
+
+int EditField::typedEnd() const {
+  for (int i = static_cast<int>(buffer_.size()) - 1; i >= 0; --i) {
+    const size_t at = static_cast<size_t>(i);
+    if (buffer_[at] != ' ' && at < mask_.size() && output::isTextPlaceholder(mask_[at])) return i + 1;
+  }
+  return 0;
 }
 
 void EditField::typeChar(char c) {
@@ -372,7 +405,9 @@ void EditField::moveCursor(int key) {
     const int p = previousEditable(cursor_);
     if (p >= 0) cursor_ = p;
   } else if (key == Qt::Key_Right) {
-    cursor_ = nextEditable(std::min(cursor_ + 1, size));
+    // Free text ends where the typing ends; a template keeps every position.
+    const int end = freeText() ? std::max(typedEnd(), cursor_) : size;
+    cursor_ = nextEditable(std::min(cursor_ + 1, end));
   } else if (key == Qt::Key_Home) {
     cursor_ = nextEditable(0);
   } else {
@@ -501,14 +536,23 @@ static int pointIndex(const std::string& mask) {
 void EditField::display(bool editing) {
   if (kind_ != Kind::kNumber) {
     if (editing) {
-      setText(toQString(buffer_));
+      // Free text shows what was typed, not the blanks that pad it: a click
+      // past the text lands after it, and a password shows one dot a character.
+      const std::string_view typed =
+          freeText() ? std::string_view(buffer_).substr(0, static_cast<size_t>(std::max(typedEnd(), cursor_)))
+                     : std::string_view(buffer_);
+      setText(toQString(typed));
       if (selected_) {
         selectAll();
       } else {
         setCursorPosition(cursor_);
       }
+    } else if (kind_ == Kind::kDate) {
+      setText(toQString(output::DTOC(date_)));
     } else {
-      setText(toQString(kind_ == Kind::kDate ? output::DTOC(date_) : output::TRANSFORM(text_, picture_)));
+      std::string shown = output::TRANSFORM(text_, picture_);
+      if (echoMode() != QLineEdit::Normal) shown = output::RTRIM(shown);  // no dots for the padding
+      setText(toQString(shown));
     }
     return;
   }

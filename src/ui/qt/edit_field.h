@@ -63,6 +63,9 @@ class EditField : public QLineEdit {
   // Stores what was typed and runs the check; a refusal puts the focus back
   // in the field. Dialogs call it for each field before they accept.
   bool runCheck();
+  // Takes the focus with the whole value selected, so that the next key
+  // replaces it: where a dialog sends the user back after a refusal.
+  void selectForRetyping();
   // runCheck on every edit field under `root`, in focus order, stopping at
   // the first refusal.
   static bool checkAll(QWidget* root);
@@ -100,6 +103,8 @@ class EditField : public QLineEdit {
   void moveCursor(int key);
   int nextEditable(int from) const;
   int previousEditable(int from) const;
+  bool freeText() const;  // a text field whose every position is typed into
+  int typedEnd() const;   // the position after the last character typed
   void clearText();
 
   output::Number typedNumber() const;

@@ -32,16 +32,28 @@ QString boxText(std::string_view text) {
   return lines.join(QChar('\n'));
 }
 
+namespace {
+
+QString filterEntry(const FileFilter& f) {
+  const QString pattern = toQt(f.pattern);
+  QStringList variants{pattern};
+  if (pattern.toLower() != pattern) variants << pattern.toLower();
+  if (pattern.toUpper() != pattern) variants << pattern.toUpper();
+  return toQt(f.description) + " (" + variants.join(' ') + ")";
+}
+
+}  // namespace
+
 QString fileDialogFilter(const std::vector<FileFilter>& filters) {
   QStringList entries;
-  for (const FileFilter& f : filters) {
-    const QString pattern = toQt(f.pattern);
-    QStringList variants{pattern};
-    if (pattern.toLower() != pattern) variants << pattern.toLower();
-    if (pattern.toUpper() != pattern) variants << pattern.toUpper();
-    entries << toQt(f.description) + " (" + variants.join(' ') + ")";
-  }
+  for (const FileFilter& f : filters) entries << filterEntry(f);
   return entries.join(";;");
+}
+
+QString preselectedFilter(const std::vector<FileFilter>& filters) {
+  for (const FileFilter& f : filters)
+    if (f.preselected) return filterEntry(f);
+  return {};
 }
 
 namespace {
@@ -179,8 +191,9 @@ void QtPort::progressEnd() {
 std::optional<std::filesystem::path> QtPort::openFile(std::string_view title,
                                                       const std::filesystem::path& folder,
                                                       const std::vector<FileFilter>& filters) {
-  const QString chosen =
-      QFileDialog::getOpenFileName(boxParent(), toQt(title), pathToQt(folder), fileDialogFilter(filters));
+  QString selected = preselectedFilter(filters);
+  const QString chosen = QFileDialog::getOpenFileName(boxParent(), toQt(title), pathToQt(folder),
+                                                      fileDialogFilter(filters), &selected);
   if (chosen.isEmpty()) return std::nullopt;
   return pathFromQt(chosen);
 }
@@ -188,8 +201,9 @@ std::optional<std::filesystem::path> QtPort::openFile(std::string_view title,
 std::optional<std::filesystem::path> QtPort::saveFile(std::string_view title,
                                                       const std::filesystem::path& suggested,
                                                       const std::vector<FileFilter>& filters) {
-  const QString chosen =
-      QFileDialog::getSaveFileName(boxParent(), toQt(title), pathToQt(suggested), fileDialogFilter(filters));
+  QString selected = preselectedFilter(filters);
+  const QString chosen = QFileDialog::getSaveFileName(boxParent(), toQt(title), pathToQt(suggested),
+                                                      fileDialogFilter(filters), &selected);
   if (chosen.isEmpty()) return std::nullopt;
   return pathFromQt(chosen);
 }

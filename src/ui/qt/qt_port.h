@@ -58,5 +58,7 @@ QString boxText(std::string_view text);
 
 // The file dialog filter for `filters`, each pattern matched without regard to case.
 QString fileDialogFilter(const std::vector<FileFilter>& filters);
+// The entry of fileDialogFilter(filters) that is preselected; empty for the first.
+QString preselectedFilter(const std::vector<FileFilter>& filters);
 
 }  // namespace canalix::ui
