@@ -35,6 +35,12 @@ int backupVerb(const Args& args);
 // reason when refused or failed, and when a question is answered no.
 int restoreVerb(const Args& args);
 
+// import-readings DIR FILE --number N: the reading import (a .PRN or a CSV)
+// and the writing of the readings into the parcels.
+int importReadingsVerb(const Args& args);
+// generate DIR --year Y --number NN [...]: the bulk generation of a period.
+int generateVerb(const Args& args);
+
 // The data directory of a verb taking DIRECTORIO alone; null after printing
 // the usage or the error when `args` is not one existing directory.
 std::optional<std::filesystem::path> dataDirectoryArg(const Args& args, const std::string& usage);

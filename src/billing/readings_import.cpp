@@ -492,6 +492,24 @@ std::optional<int> GRABARLECTURAS(ui::UiPort& ui, store::Workspace& ws, const Re
   return written;
 }
 
+bool showsInactiveParcels(store::Workspace& ws) { return config::configurationRecord(ws).getLogical("NoRecibo"); }
+
+void applyParcelFilter(store::WorkArea& parcelas, bool showInactive) {
+  if (showInactive) {
+    parcelas.DBCLEARFILTER();
+  } else {
+    parcelas.DBSETFILTER([](store::WorkArea& a) { return !a.getLogical("NoRecibo"); }, "!PARCELAS->NoRecibo");
+  }
+}
+
+void VALIDANORECIBO(ui::UiPort& ui, store::Workspace& ws, bool show, const store::Sleeper& sleep) {
+  store::WorkArea& parcelas = ws.area("PARCELAS");
+  applyParcelFilter(parcelas, show);
+  ui::writeRecord(ui, config::configurationRecord(ws), [&](store::WorkArea& f) { f.put("NoRecibo", show); },
+                  {.sleep = sleep});
+  parcelas.DBGOTOP();
+}
+
 void SALTAREGISTRO(store::WorkArea& parcelas) {
   if (parcelas.Eof()) return;
   for (parcelas.DBSKIP(); !parcelas.Eof(); parcelas.DBSKIP())

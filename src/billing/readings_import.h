@@ -150,6 +150,14 @@ std::string importedCount(size_t count, int number);
 std::optional<int> GRABARLECTURAS(ui::UiPort& ui, store::Workspace& ws, const ReadingsTable& readings, int number,
                                   const config::AutoQuestion& question, const store::Sleeper& sleep = {});
 
+// The parcels browser's choice of showing inactive parcels (`NoRecibo` of
+// FRECU2), and its filter: hidden, only parcels whose `NoRecibo` is false.
+bool showsInactiveParcels(store::Workspace& ws);
+void applyParcelFilter(store::WorkArea& parcelas, bool showInactive);
+// VALIDANORECIBO: applies the choice, stores it (a refused lock is reported)
+// and goes to the top.
+void VALIDANORECIBO(ui::UiPort& ui, store::Workspace& ws, bool show, const store::Sleeper& sleep = {});
+
 // SALTAREGISTRO: from the record after the current one, the first visible
 // parcel of the area's order whose last index is 0; at end of file when
 // there is none.
