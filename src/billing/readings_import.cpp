@@ -351,7 +351,8 @@ ReadingsTable::ReadingsTable(store::Workspace& ws, const std::vector<ReadingRow>
 }
 
 ReadingsTable::~ReadingsTable() {
-  if (ws_.used("LECTURAS")) ws_.area("LECTURAS").DBCLOSEAREA();
+  // Only our own table: a newer import may have opened its own under the alias.
+  if (ws_.used("LECTURAS") && ws_.area("LECTURAS").path().parent_path() == folder_) ws_.area("LECTURAS").DBCLOSEAREA();
   std::error_code ec;
   fs::remove_all(folder_, ec);
 }
