@@ -14,6 +14,7 @@
 #include "config/copias_a_dialog.h"
 #include "config/copias_zip_dialog.h"
 #include "config/frecu_dialog.h"
+#include "billing/parcels_browser.h"
 #include "members/members_browser.h"
 #include "output/print_job_qt.h"
 #include "shell/access_dialog.h"
@@ -79,6 +80,9 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
       {Command::kCopiasAuto, [&ui, &ws](QWidget* window) { config::COPIASA(window, ui, ws); }},
       {Command::kSocios, [&session, &ui, &ws](QWidget* window) {
          members::BROWSOCIOS(window, ui, ws, session.workingYear, session.communityTitle);
+       }},
+      {Command::kParcelas, [&session, &ui, &ws](QWidget* window) {
+         billing::PARCELASTODAS(window, ui, ws, session.workingYear, session.communityTitle);
        }}};
   for (const auto& [command, table] : {std::pair{Command::kCodigos, "CODIGOS"},
                                        {Command::kConceptos, "CONCEPTO"},
