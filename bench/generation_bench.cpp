@@ -1,5 +1,5 @@
 // Benchmark of the bulk generation of a period's receipts: a community of N
-// active parcels (one member for every two), its readings taken, the whole
+// active parcels (one member for every six), its readings taken, the whole
 // generation run as the screen runs it (locks, index upkeep of the eleven
 // RECIBOS orders and the PARCELAS orders, period totals, ledger posting).
 // Prints wall and CPU time, in all and per receipt. Not a test: run it by hand,
@@ -27,7 +27,7 @@ class SilentPort : public ui::UiPort {
  public:
   void info(std::string_view, std::string_view) override {}
   void stop(std::string_view, std::string_view) override {}
-  void alert(std::string_view t, std::string_view) override { std::fprintf(stderr, "aviso: %.*s\n", int(t.size()), t.data()); }
+  void alert(std::string_view, std::string_view) override {}
   bool yesNo(std::string_view, std::string_view, ui::DefaultAnswer) override { return true; }
   void tone(int, int) override {}
   void notice(std::string_view) override {}
@@ -75,11 +75,11 @@ void community(store::Workspace& ws, int parcels) {
   store::WorkArea& s = ws.area("SOCIOS");
   store::WorkArea& p = ws.area("PARCELAS");
   for (int i = 0; i < parcels; ++i) {
-    const std::string socio = padLeft(std::to_string(i / 2 + 1), 4, ' ');
-    if (i % 2 == 0) {
+    const std::string socio = padLeft(std::to_string(i / 6 + 1), 4, ' ');  // at most 9999 members
+    if (i % 6 == 0) {
       s.DBAPPEND();
       s.put("NumSocio", socio);
-      s.put("Nombre", "SOCIO " + std::to_string(i / 2 + 1));
+      s.put("Nombre", "SOCIO " + std::to_string(i / 6 + 1));
       s.put("Pago", 2.0);
       s.put("Cuenta", std::string("21000418450200051332"));
       s.DBRUNLOCK();
@@ -87,7 +87,7 @@ void community(store::Workspace& ws, int parcels) {
     p.DBAPPEND();
     p.put("Numparcela", padLeft(std::to_string(i + 1), 5, '0'));
     p.put("NumSocio", socio);
-    p.put("Nombre", "SOCIO " + std::to_string(i / 2 + 1));
+    p.put("Nombre", "SOCIO " + std::to_string(i / 6 + 1));
     p.put("Parcela", std::string("EL PAGO"));
     p.put("Superficie", 1.0 + (i % 20) / 4.0);
     p.put("ContadorId", "CZ" + padLeft(std::to_string(i + 1), 8, '0'));
@@ -105,6 +105,7 @@ void community(store::Workspace& ws, int parcels) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {5000, 50000};

@@ -73,12 +73,15 @@ GenerationDialog::GenerationDialog(ui::UiPort& ui, store::Workspace& ws, int yea
       t->addRow(ui::toQt(units.excess + " 2:"), shown(tariff, num(f.getNumber("PrecioSB2"), 6, 2)));
     }
   }
-  t->addRow(ui::toQt(output::utf8FromCp1252(output::ALLTRIM(f.getText("Adicio1"))) + ":"),
-            shown(tariff, num(f.getNumber("Adicio1Pr"), 6, 2)));
-  t->addRow(ui::toQt(output::utf8FromCp1252(output::ALLTRIM(f.getText("Adicio2"))) + ":"),
-            shown(tariff, num(f.getNumber("Adicio2Pr"), 6, 2)));
+  // An additional charge without a text is shown under its number.
+  const auto chargeLabel = [&f](const char* field, const char* fallback) {
+    const std::string textValue = output::ALLTRIM(f.getText(field));
+    return ui::toQt((textValue.empty() ? std::string(fallback) : output::utf8FromCp1252(textValue)) + ":");
+  };
+  t->addRow(chargeLabel("Adicio1", "Adicional 1"), shown(tariff, num(f.getNumber("Adicio1Pr"), 6, 2)));
+  t->addRow(chargeLabel("Adicio2", "Adicional 2"), shown(tariff, num(f.getNumber("Adicio2Pr"), 6, 2)));
   if (contador >= 2) {
-    t->addRow(ui::toQt(output::utf8FromCp1252(output::ALLTRIM(f.getText("Adicio3"))) + ":"),
+    t->addRow(chargeLabel("Adicio3", "Reparto anual"),
               shown(tariff, num(f.getNumber("Adicio3ToI"), 9, 2) + "   año " +
                                 output::utf8FromCp1252(f.getText("Adicio3Ano"))));
   }

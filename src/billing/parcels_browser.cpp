@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "billing/generation_dialog.h"
+#include "billing/parcel_listing_dialog.h"
 #include "billing/readings_dialog.h"
 #include "billing/readings_import.h"
 #include "members/members_browser.h"
@@ -19,7 +20,6 @@
 #include "members/parcels_bulk_dialog.h"
 #include "output/cp1252.h"
 #include "output/text_format.h"
-#include "shell/main_window.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/browse_columns.h"
 #include "ui/qt/browse_list.h"
@@ -187,8 +187,11 @@ ParcelsBrowser::ParcelsBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
 
   connect(buttons_[Button::kEdit], &QAbstractButton::clicked, this, [this] { edit(false); });
   connect(buttons_[Button::kEditNext], &QAbstractButton::clicked, this, [this] { edit(true); });
-  connect(buttons_[Button::kPrint], &QAbstractButton::clicked, this,
-          [this] { ui_.info(shell::kLaterNotice, "Imprimir Listado de parcelas seleccionadas"); });
+  connect(buttons_[Button::kPrint], &QAbstractButton::clicked, this, [this] {
+    IMPREPAR(this, ui_, ws_, selection_.records(), selection_.entries());
+    refreshAll();
+    list_->followArea();
+  });
   connect(buttons_[Button::kImport], &QAbstractButton::clicked, this, &ParcelsBrowser::importReadings);
   connect(buttons_[Button::kGenerate], &QAbstractButton::clicked, this, &ParcelsBrowser::generate);
   connect(buttons_[Button::kSelectAll], &QAbstractButton::clicked, this, &ParcelsBrowser::toggleAll);

@@ -114,7 +114,7 @@ ImportedDialog::ImportedDialog(ui::UiPort& ui, store::Workspace& ws, const Readi
   connect(save_, &QPushButton::clicked, this, [this, &ui, &ws, &table, number] {
     if (GRABARLECTURAS(ui, ws, table, number, config::askOver(this, ui))) accept();
   });
-  resize(860, 520);
+  resize(1000, 520);
 }
 
 void IMPORTARLECTURAS(QWidget* parent, ui::UiPort& ui, store::Workspace& ws) {
