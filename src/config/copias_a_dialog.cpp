@@ -19,18 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QPushButton* makeButton(const char* bitmap, std::string_view text, std::string_view tooltip, const char* objectName,
-                        QWidget* parent) {
-  auto* button = new QPushButton(ui::bitmapIcon(bitmap), ui::toQt(text), parent);
-  button->setToolTip(ui::toQt(tooltip));
-  button->setObjectName(QString::fromLatin1(objectName));
-  button->setCursor(Qt::PointingHandCursor);
-  button->setAutoDefault(false);
-  return button;
-}
-
 QPushButton* folderButton(QWidget* parent) {
-  auto* button = makeButton("COPIAS", "...", "Seleccionar unidad/carpeta de destino del fichero", "folderButton", parent);
+  auto* button = ui::dialogButton("COPIAS", "...", "Seleccionar unidad/carpeta de destino del fichero", "folderButton", parent);
   button->setIcon(QIcon());
   return button;
 }
@@ -93,8 +83,8 @@ CopiasADialog::CopiasADialog(ui::UiPort& ui, store::Workspace& ws, QWidget* pare
                exampleLabel(automaticArchiveStem(community, today, "S"), "exitExample", this));
   layout->addLayout(form);
 
-  accept_ = makeButton("ACEPTAR", "Aceptar", "Salir y guardar los cambios", "acceptButton", this);
-  auto* cancel = makeButton("CANCELAR", "Cancelar", "Cancelar el proceso", "cancelButton", this);
+  accept_ = ui::dialogButton("ACEPTAR", "Aceptar", "Salir y guardar los cambios", "acceptButton", this);
+  auto* cancel = ui::dialogButton("CANCELAR", "Cancelar", "Cancelar el proceso", "cancelButton", this);
   accept_->setDefault(true);
   layout->addLayout(ui::buttonRow({accept_, cancel}));
 
@@ -145,8 +135,8 @@ CopiaPregDialog::CopiaPregDialog(ui::UiPort& ui, const AutoTarget& proposed, QWi
   name_->setMinimumWidth(420);
   form->addRow(ui::captionFor("&Fichero:", name_), name_);
   layout->addLayout(form);
-  auto* accept = makeButton("ACEPTAR", "Aceptar", "Realizar copia de seguridad", "acceptButton", this);
-  auto* cancel = makeButton("CANCELAR", "Cancelar", "Cancelar el proceso", "cancelButton", this);
+  auto* accept = ui::dialogButton("ACEPTAR", "Aceptar", "Realizar copia de seguridad", "acceptButton", this);
+  auto* cancel = ui::dialogButton("CANCELAR", "Cancelar", "Cancelar el proceso", "cancelButton", this);
   accept->setDefault(true);
   layout->addLayout(ui::buttonRow({accept, cancel}));
   connect(choose, &QPushButton::clicked, this, &CopiaPregDialog::chooseFolder);

@@ -35,16 +35,6 @@ QString dateText(int year, int month, int day, int hour, int minute) {
 
 QString kilobytes(uint64_t bytes) { return QString::number(qulonglong(bytes / 1024)); }
 
-QPushButton* makeButton(const char* bitmap, std::string_view text, std::string_view tooltip, const char* objectName,
-                        QWidget* parent) {
-  auto* button = new QPushButton(ui::bitmapIcon(bitmap), ui::toQt(text), parent);
-  button->setToolTip(ui::toQt(tooltip));
-  button->setObjectName(QString::fromLatin1(objectName));
-  button->setCursor(Qt::PointingHandCursor);
-  button->setAutoDefault(false);
-  return button;
-}
-
 QLineEdit* readOnlyField(const QString& text, const char* objectName, QWidget* parent) {
   auto* field = new QLineEdit(text, parent);
   field->setReadOnly(true);
@@ -136,7 +126,7 @@ CopiasZipDialog::CopiasZipDialog(ui::UiPort& ui, store::Workspace& ws, const std
   archive_ = new QLineEdit(ui::pathToQt(proposed), this);
   archive_->setObjectName(QStringLiteral("archiveField"));
   archive_->setMinimumWidth(480);
-  choose_ = makeButton("ABRIR", "...", " Seleccionar ruta de copiado y nombre de fichero ", "chooseButton", this);
+  choose_ = ui::dialogButton("ABRIR", "...", " Seleccionar ruta de copiado y nombre de fichero ", "chooseButton", this);
   choose_->setIcon(QIcon());
   target->addRow(ui::captionFor("&Fichero de respaldo:", archive_), ui::widgetRow({archive_, choose_}));
   layout->addLayout(target);
@@ -147,8 +137,8 @@ CopiasZipDialog::CopiasZipDialog(ui::UiPort& ui, store::Workspace& ws, const std
   bar_->setValue(0);
   layout->addWidget(bar_);
 
-  backup_ = makeButton("CANDADO", "Respaldar", "Generar fichero ZIP y copiarlo en la ruta indicada", "backupButton", this);
-  exit_ = makeButton("SALIR", "Salir", " Salir ", "exitButton", this);
+  backup_ = ui::dialogButton("CANDADO", "Respaldar", "Generar fichero ZIP y copiarlo en la ruta indicada", "backupButton", this);
+  exit_ = ui::dialogButton("SALIR", "Salir", " Salir ", "exitButton", this);
   layout->addLayout(ui::buttonRow({backup_, exit_}));
   connect(choose_, &QPushButton::clicked, this, &CopiasZipDialog::chooseArchive);
   connect(backup_, &QPushButton::clicked, this, &CopiasZipDialog::makeBackup);
@@ -212,7 +202,7 @@ CopiasUnzipDialog::CopiasUnzipDialog(ui::UiPort& ui, store::Workspace& ws, store
   archive_ = new QLineEdit(ui::pathToQt(lastManualArchive(ws)), this);
   archive_->setObjectName(QStringLiteral("archiveField"));
   archive_->setMinimumWidth(500);
-  choose_ = makeButton("ABRIR", "...", " Seleccionar fichero a descomprimir ", "chooseButton", this);
+  choose_ = ui::dialogButton("ABRIR", "...", " Seleccionar fichero a descomprimir ", "chooseButton", this);
   choose_->setIcon(QIcon());
   form->addRow(ui::captionFor("&Fichero a restaurar:", archive_), ui::widgetRow({archive_, choose_}));
   layout->addLayout(form);
@@ -234,8 +224,8 @@ CopiasUnzipDialog::CopiasUnzipDialog(ui::UiPort& ui, store::Workspace& ws, store
   bar_->setValue(0);
   layout->addWidget(bar_);
 
-  restore_ = makeButton("CANDADO2", "Restaurar", "Restaurar ficheros en la ruta indicada ", "restoreButton", this);
-  exit_ = makeButton("SALIR", "Salir", " Salir ", "exitButton", this);
+  restore_ = ui::dialogButton("CANDADO2", "Restaurar", "Restaurar ficheros en la ruta indicada ", "restoreButton", this);
+  exit_ = ui::dialogButton("SALIR", "Salir", " Salir ", "exitButton", this);
   layout->addLayout(ui::buttonRow({restore_, exit_}));
   connect(choose_, &QPushButton::clicked, this, &CopiasUnzipDialog::chooseArchive);
   connect(archive_, &QLineEdit::editingFinished, this, &CopiasUnzipDialog::listArchive);

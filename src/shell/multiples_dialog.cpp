@@ -20,14 +20,6 @@ namespace {
 
 constexpr int kNameWidth = 50;
 
-QPushButton* makeButton(const char* bitmap, const char* text, const char* objectName, QWidget* parent) {
-  auto* button = new QPushButton(ui::bitmapIcon(bitmap), QString::fromUtf8(text), parent);
-  button->setObjectName(QString::fromLatin1(objectName));
-  button->setCursor(Qt::PointingHandCursor);
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 // ---- COMUNIDADES ----
@@ -54,8 +46,8 @@ ComunidadesDialog::ComunidadesDialog(ui::UiPort& ui, store::Workspace& programWs
   name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance(QString(kNameWidth, QLatin1Char('M'))) * 2 / 3);
   form->addRow(ui::captionFor("&Nombre:", name_), name_);
   layout->addLayout(form);
-  accept_ = makeButton("ACEPTAR", "    Aceptar", "acceptButton", this);
-  auto* cancel = makeButton("CANCELAR", "    Cancelar", "cancelButton", this);
+  accept_ = ui::dialogButton("ACEPTAR", "    Aceptar", "", "acceptButton", this);
+  auto* cancel = ui::dialogButton("CANCELAR", "    Cancelar", "", "cancelButton", this);
   accept_->setDefault(true);
   layout->addLayout(ui::buttonRow({accept_, cancel}));
   connect(accept_, &QPushButton::clicked, this, &ComunidadesDialog::save);
@@ -90,9 +82,9 @@ MenuDatoDialog::MenuDatoDialog(ui::UiPort& ui, store::Workspace& programWs, QWid
   list_->setMinimumSize(400, 260);
   list_->installEventFilter(this);
   layout->addWidget(list_, 1);
-  modify_ = makeButton("MODIFICAR", "   Modificar", "modifyButton", this);
-  cancel_ = makeButton("CANCELAR", "    Cancelar", "cancelButton", this);
-  accept_ = makeButton("ACEPTAR", "    Aceptar", "acceptButton", this);
+  modify_ = ui::dialogButton("MODIFICAR", "   Modificar", "", "modifyButton", this);
+  cancel_ = ui::dialogButton("CANCELAR", "    Cancelar", "", "cancelButton", this);
+  accept_ = ui::dialogButton("ACEPTAR", "    Aceptar", "", "acceptButton", this);
   layout->addLayout(ui::buttonRow({modify_, cancel_, accept_}));
   connect(modify_, &QPushButton::clicked, this, &MenuDatoDialog::modify);
   connect(cancel_, &QPushButton::clicked, this, &MenuDatoDialog::cancel);

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "common/child_process.h"
+#include "common/killing_file_layer.h"
 #include "common/data_dir.h"
 #include "config/configuration.h"
 #include "store/data_dir_lock.h"
@@ -308,39 +309,7 @@ TEST_F(Backups, ARefusedOrFailedRestoreLeavesTheDataExactlyAsTheyWere) {
   EXPECT_EQ(ws->area("SOCIOS").LASTREC(), 8u);  // this copy's tables open again
 }
 
-// A file layer that kills its process at its n-th change of a file.
-class KillingLayer : public store::FileLayer {
- public:
-  explicit KillingLayer(long killAt) : killAt_(killAt) {}
-  long changes() const { return changes_; }
-  int write(int fd, uint64_t offset, const void* buf, size_t n) override {
-    change();
-    return FileLayer::write(fd, offset, buf, n);
-  }
-  int truncate(int fd, uint64_t bytes) override {
-    change();
-    return FileLayer::truncate(fd, bytes);
-  }
-  int rename(const fs::path& from, const fs::path& to) override {
-    change();
-    return FileLayer::rename(from, to);
-  }
-  int remove(const fs::path& path) override {
-    change();
-    return FileLayer::remove(path);
-  }
-  int open(const fs::path& path, bool writable, bool create, int& fd) override {
-    if (create) change();
-    return FileLayer::open(path, writable, create, fd);
-  }
-
- private:
-  void change() {
-    if (++changes_ == killAt_) ::raise(SIGKILL);
-  }
-  long killAt_;
-  long changes_ = 0;
-};
+using canalix::testing::KillingLayer;
 
 TEST_F(Backups, ARestoreKilledAnywhereLeavesTheOldDataOrTheRestoredOnes) {
   Contents restored, before;

@@ -1,6 +1,7 @@
 // Form, row, caption and button-row helpers shared by the record dialogs.
 #include "ui/qt/form_layout.h"
 
+#include "ui/qt/bitmap_icons.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::ui {
@@ -25,6 +26,16 @@ QLabel* captionFor(std::string_view utf8, QWidget* buddy) {
   auto* label = new QLabel(toQt(utf8));
   label->setBuddy(buddy);
   return label;
+}
+
+QPushButton* dialogButton(std::string_view bitmap, std::string_view text, std::string_view tooltip,
+                          const char* objectName, QWidget* parent) {
+  auto* button = new QPushButton(bitmapIcon(bitmap), toQt(text), parent);
+  button->setToolTip(toQt(tooltip));
+  button->setObjectName(QString::fromLatin1(objectName));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoDefault(false);
+  return button;
 }
 
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) {

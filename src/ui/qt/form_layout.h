@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <initializer_list>
 #include <string>
@@ -24,6 +25,11 @@ QWidget* widgetRow(std::initializer_list<QWidget*> widgets);
 
 // A caption showing `utf8` whose mnemonic focuses `buddy`.
 QLabel* captionFor(std::string_view utf8, QWidget* buddy);
+
+// A push button with the bitmap `bitmap`, `text` and `tooltip` (UTF-8), the
+// hand cursor, named `objectName`; Enter reaches it only as the default button.
+QPushButton* dialogButton(std::string_view bitmap, std::string_view text, std::string_view tooltip,
+                          const char* objectName, QWidget* parent);
 
 // The dialog's closing buttons, in the order given, pushed to the right edge.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
