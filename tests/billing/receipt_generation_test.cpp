@@ -213,6 +213,24 @@ TEST_F(Generation, ParcelLockedByAnotherCopyIsNamedAndNotClosedTwice) {
   EXPECT_EQ(read("PARCELAS", alternative)->getNumber("ActMetros"), 50) << "its readings stay for review";
 }
 
+TEST_F(Generation, CancelStopsBetweenParcelsAndTheSamePeriodCompletesIt) {
+  port.cancelProgressAfter(2);
+  const GenerationResult first = GENERAREC(port, *ws, choice(), "", {}, noWait);
+  EXPECT_TRUE(first.cancelled);
+  EXPECT_EQ(first.generated, 1) << port.dump();
+  EXPECT_TRUE(std::filesystem::exists(dir / std::string(kGenerationJournal)));
+  EXPECT_EQ(read("PARCELAS", alternative)->getNumber("ActMetros"), 50) << "not reached, still open";
+  port.clear();
+  port.cancelProgressAfter(-1);
+  port.answer(false);
+  const GenerationResult second = GENERAREC(port, *ws, choice(), "", {}, noWait);
+  EXPECT_FALSE(second.refused) << port.dump();
+  EXPECT_EQ(second.resumed, 1);
+  EXPECT_EQ(second.generated, 1);
+  EXPECT_EQ(receipts("201401").size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(dir / std::string(kGenerationJournal)));
+}
+
 // A generation over 60 parcels killed at random moments in a child process,
 // then run again here: every active parcel ends with one receipt and its
 // period closed exactly once.
