@@ -345,7 +345,9 @@ std::vector<std::string> postPeriodToLedger(ui::UiPort& ui, store::Workspace& ws
     const double amount = sums.component[i];
     if (amount <= 0) continue;
     const std::string concepto = "Recibo " + number + "/" + year + kLedger[i].suffix;
-    const bool fits = output::fitsWidth(amount, 10, 2);
+    // Precio N11.4, Importe N10.2, Total N11.2: a sum too wide for any is named, never stored.
+    const bool fits =
+        output::fitsWidth(amount, 11, 4) && output::fitsWidth(amount, 10, 2) && output::fitsWidth(amount, 11, 2);
     const std::string message =
         "No es posible anotar en Contabilidad el apunte " + utf8(concepto) + ";inténtelo más tarde, por favor.";
     const bool ok = fits && ui::writeRecord(

@@ -182,6 +182,18 @@ TEST_F(Generation, ReceiptsAmountsClosingAndSecondRunRefused) {
   EXPECT_EQ(ws->area("RECIBOS").getText("NumParcela"), "00001");
 }
 
+TEST_F(Generation, LedgerSumTooWideIsNamedNotPosted) {
+  PeriodSums sums;
+  sums.component[0] = 1046250.00;  // wider than Precio (N11.4)
+  sums.component[1] = 812.40;
+  int posted = 0;
+  const std::vector<std::string> notPosted = postPeriodToLedger(port, *ws, choice(), sums, &posted, noWait);
+  EXPECT_EQ(posted, 1);
+  ASSERT_EQ(notPosted.size(), 1u);
+  EXPECT_EQ(notPosted[0], "Recibo 01/2014 - Mantenimiento: 1046250.00");
+  EXPECT_EQ(read("GASTOS", 1)->getNumber("Importe"), 812.40);
+}
+
 TEST_F(Generation, MissingDistributionYearAndTotalsTooWide) {
   setConfig([](store::WorkArea& f) { f.put("Adicio3ToI", 10.0); });
   EXPECT_TRUE(GENERAREC(port, *ws, choice(), "", {}, noWait).refused);
