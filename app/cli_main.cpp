@@ -43,6 +43,12 @@ constexpr Verb kVerbs[] = {
      canalix::cli::backupVerb},
     {"restore", "restore DIRECTORIO ZIP [--yes]  restaura en DIRECTORIO la copia ZIP (--yes responde sí)",
      canalix::cli::restoreVerb},
+    {"import-readings", "import-readings DIRECTORIO FICHERO --number N  importa las lecturas (.PRN o CSV) y las anota",
+     canalix::cli::importReadingsVerb},
+    {"generate",
+     "generate DIRECTORIO --year AAAA --number NN [--dates EMISION,CARGO,LIMITE] [--general-meter N] "
+     "[--electricity IMPORTE] [--post-ledger]  genera los recibos del periodo",
+     canalix::cli::generateVerb},
     {"check", "check DIRECTORIO [TABLA] comprueba TABLA, o todas, y sus índices", canalix::cli::checkVerb},
     {"iban", "iban CCC                 IBAN de una cuenta de 20 dígitos", canalix::cli::ibanVerb},
     {"ccc", "ccc DIGITOS18            cuenta de 20 dígitos con sus dígitos de control", canalix::cli::cccVerb},

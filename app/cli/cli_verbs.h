@@ -49,6 +49,12 @@ int restoreVerb(const Args& args);
 int n19Verb(const Args& args);
 // sepa DIR --year Y --number NN OUT [--pagados]: the same as a SEPA file.
 int sepaVerb(const Args& args);
+// import-readings DIR FILE --number N: the reading import (a .PRN or a CSV)
+// and the writing of the readings into the parcels.
+int importReadingsVerb(const Args& args);
+// generate DIR --year Y --number NN [...]: the bulk generation of a period.
+int generateVerb(const Args& args);
+
 
 // Prints `message` on stderr as an error of canalix-cli; returns exit code 1.
 int fail(const std::string& message);

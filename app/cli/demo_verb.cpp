@@ -38,6 +38,8 @@ int demoVerb(const Args& args) {
   // The two periods of the year before the working year, already collected
   // for the most part, so that the receipts screens have a history to show.
   const billing::DemoReceipts receipts = billing::makeDemoReceipts(port, ws, kDemoReceiptsYear);
+  // The next reading of the parcels, as a reading terminal would deliver it.
+  const int readings = billing::writeDemoReadings(ws, dir / "LECTURAS.PRN");
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   // Every box an operation showed is a refusal or a lock it did not get.
   bool boxes = false;
@@ -48,9 +50,9 @@ int demoVerb(const Args& args) {
   }
   std::printf(
       "Comunidad de demostración creada en %s: %d socios (%d empresas), %d parcelas, %d recibos de %d "
-      "(%d pendientes de pago), en %.1f s\n",
+      "(%d pendientes de pago), %d lecturas en LECTURAS.PRN, en %.1f s\n",
       dir.string().c_str(), summary.members, summary.companies, summary.parcels, receipts.receipts,
-      kDemoReceiptsYear, receipts.unpaid, took.count());
+      kDemoReceiptsYear, receipts.unpaid, readings, took.count());
   return boxes ? 1 : 0;
 }
 

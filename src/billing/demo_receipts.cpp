@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "billing/receipt_record.h"
+#include "output/date_format.h"
+#include "output/number_format.h"
 #include "output/text_format.h"
 #include "store/julian.h"
 
@@ -127,6 +131,52 @@ DemoReceipts makeDemoReceipts(ui::UiPort& ui, store::Workspace& ws, int year) {
     }
   }
   return made;
+}
+
+}  // namespace canalix::billing
+
+namespace canalix::billing {
+
+int writeDemoReadings(store::Workspace& ws, const std::filesystem::path& file) {
+  store::WorkArea& parcelas = ws.area("PARCELAS");
+  store::WorkArea& frecu2 = ws.area("FRECU2");
+  frecu2.DBGOTOP();
+  const int number = int(output::VAL(frecu2.getText("NLectura")).value) + 1;
+  const Standing keep(parcelas);
+  const int order = parcelas.INDEXORD();
+  parcelas.DBSETORDER(parcelas.orderNumber("NUMPARCELA"));
+  std::string text;
+  int lines = 0;
+  size_t i = 0;
+  for (parcelas.DBGOTOP(); !parcelas.Eof(); parcelas.DBSKIP(), ++i) {
+    const std::string meter = output::ALLTRIM(parcelas.getText("ContadorId"));
+    if (parcelas.getLogical("NoRecibo") || meter.empty()) continue;
+    const store::Date last = parcelas.getDate("ActFecha");
+    const store::Date when = last.empty() ? store::makeDate(2014, 7, 31) : plusDays(last, 31);
+    const double consumption = std::round(std::max(parcelas.getNumber("Superficie"), 0.5) * double(20 + (i * 29) % 40));
+    const double index = parcelas.getNumber("ActMetros") + consumption;
+    std::string line(116, ' ');
+    const auto put = [&](size_t from, size_t to, const std::string& value, bool right) {
+      const int width = int(to - from + 1);
+      const std::string cell = right ? output::PADL(value, width) : output::PADR(value, width);
+      line.replace(from - 1, size_t(width), cell);
+    };
+    put(1, 10, output::DTOC(when), false);
+    put(11, 19, output::ALLTRIM(parcelas.getText("Hidrante")), false);
+    put(20, 29, meter, false);
+    put(30, 44, std::to_string(long(consumption * 1000)), true);
+    // The index in litres, with a few litres past the cubic metre.
+    put(45, 53, std::to_string(long(index * 1000) + long(i % 400)), true);
+    put(59, 85, output::ALLTRIM(parcelas.getText("Nombre")), false);
+    put(111, 116, std::to_string(number), true);
+    text += line + "\r\n";
+    ++lines;
+  }
+  parcelas.DBSETORDER(order);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("no se puede escribir " + file.string());
+  return lines;
 }
 
 }  // namespace canalix::billing

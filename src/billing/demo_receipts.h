@@ -6,6 +6,8 @@
 // the surcharge still owed, some paid in cash with their cash-book rows.
 #pragma once
 
+#include <filesystem>
+
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
 
@@ -27,5 +29,16 @@ struct DemoReceipts {
 // period exists already. Requires: SOCIOS, PARCELAS, RECIBOS, FRECU2 and CAJA
 // open as start-up opens them; their areas are put back on their records.
 DemoReceipts makeDemoReceipts(ui::UiPort& ui, store::Workspace& ws, int year);
+
+}  // namespace canalix::billing
+
+namespace canalix::billing {
+
+// Writes `file`, a reading file of the fixed layout the import reads, with
+// the next reading of every active parcel of PARCELAS that has a meter: a
+// month after its last reading, its index a little above the last one, under
+// the reading number after the configuration's `NLectura`. Returns the lines
+// written. Throws std::runtime_error when the file cannot be written.
+int writeDemoReadings(store::Workspace& ws, const std::filesystem::path& file);
 
 }  // namespace canalix::billing

@@ -18,6 +18,7 @@
 
 #include "config/configuration.h"
 #include "output/cp1252.h"
+#include "store/area_snapshot.h"
 #include "store/catalogue.h"
 #include "store/file_layer.h"
 #include "store/names.h"
@@ -468,7 +469,12 @@ bool COPIASAUTO(ui::UiPort& ui, store::Workspace& ws, bool atStart, bool atExit,
 
 bool backupBeforeWriting(ui::UiPort& ui, store::Workspace& ws, std::string_view kind, std::string_view id,
                          const AutoQuestion& question) {
-  return COPIASAUTO(ui, ws, true, true, true, std::string(kind) + std::string(id), question);
+  // The caller's areas come back as they were: a readings work table, a
+  // browser's filter on inactive parcels, orders, scopes and records.
+  const store::WorkspacePicture picture = store::takePicture(ws);
+  const bool made = COPIASAUTO(ui, ws, true, true, true, std::string(kind) + std::string(id), question);
+  store::restorePicture(ws, picture);
+  return made;
 }
 
 }  // namespace canalix::config

@@ -205,7 +205,9 @@ bool COPIASAUTO(ui::UiPort& ui, store::Workspace& ws, bool atStart, bool atExit,
 // The automatic backup offered before the data are written in bulk: before
 // receipts are generated (`kind` "AR", `id` the receipt number) and before
 // imported readings are written (`kind` "AL", `id` the import's identifier).
-// Always asks first. True when an archive was made.
+// Always asks first. Every work area of `ws` is given back as it was
+// (file, order, scopes, filter, record; references to areas must be taken
+// again, the objects are new). True when an archive was made.
 bool backupBeforeWriting(ui::UiPort& ui, store::Workspace& ws, std::string_view kind, std::string_view id,
                          const AutoQuestion& question);
 

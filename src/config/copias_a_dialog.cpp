@@ -167,9 +167,18 @@ bool automaticBackupAt(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, st
   return automaticBackup(parent, ui, ws, s.atStart, s.atExit, s.ask, moment);
 }
 
+AutoQuestion askOver(QWidget* parent, ui::UiPort& ui) {
+  return [parent, &ui](const AutoTarget& proposed) -> std::optional<AutoTarget> {
+    CopiaPregDialog dialog(ui, proposed, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.target();
+  };
+}
+
 bool backupBeforeWriting(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, std::string_view kind,
                          std::string_view id) {
-  return automaticBackup(parent, ui, ws, true, true, true, std::string(kind) + std::string(id));
+  // The operation gives the caller's work areas back as they were.
+  return config::backupBeforeWriting(ui, ws, kind, id, askOver(parent, ui));
 }
 
 }  // namespace canalix::config

@@ -78,6 +78,8 @@ bool automaticBackup(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, bool
 // The automatic backup at start ("E") or at exit ("S") with the settings of
 // the configuration record.
 bool automaticBackupAt(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, std::string_view moment);
+// The question of an automatic backup asked through COPIAPREG over `parent`.
+AutoQuestion askOver(QWidget* parent, ui::UiPort& ui);
 // The backup offered before receipts are generated ("AR" + receipt number)
 // or imported readings are written ("AL" + the import's identifier).
 bool backupBeforeWriting(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, std::string_view kind,

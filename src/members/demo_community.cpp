@@ -309,7 +309,7 @@ DemoSummary fillDemoCommunity(ui::UiPort& ui, store::Workspace& ws, const DemoOp
       p.parcela = cp(g.pick(kPlaces));
       p.superficie = double(g.between(50, 3000)) / 100.0;                // 0.50 to 30 marjales
       p.superfici2 = double(long(p.superficie * 528.42 + 0.5)) / 100.0;  // in áreas
-      p.contadorId = "CZ-" + std::to_string(2009 + g.between(0, 5)) + "-" + g.digits(6);
+      p.contadorId = "CZ" + std::to_string(9 + g.between(0, 5) + 100).substr(1) + g.digits(6);  // ten characters: the reading file's column
       p.hidrante = "H-" + std::to_string(p.numparcela[0] - '0') + "." + std::to_string(g.between(1, 24));
       p.poligono = std::to_string(g.between(1, 30));
       p.parcelaCa = std::to_string(g.between(1, 400));

@@ -39,7 +39,7 @@ std::string numberAndName(const std::string& number, const std::string& name) {
 // --- Member selection -----------------------------------------------------------
 
 void MemberSelection::add(const store::WorkArea& socios) {
-  entries_.push_back(socios.getText("NumSocio") + "-" + socios.getText("Nombre"));
+  entries_.push_back(socios.getText(numberField_) + "-" + socios.getText(nameField_));
   records_.push_back(socios.RECNO());
 }
 

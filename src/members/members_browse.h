@@ -29,6 +29,10 @@ inline constexpr std::string_view kBrowserHelpTopic = "04. Socios";
 // is NumSocio, "-" and Nombre, with the member's record number beside it.
 class MemberSelection {
  public:
+  // The entries are made of `numberField`, "-" and `nameField`; the parcels
+  // browser keeps its parcels in one made with "Numparcela" and "Parcela".
+  explicit MemberSelection(std::string numberField = "NumSocio", std::string nameField = "Nombre")
+      : numberField_(std::move(numberField)), nameField_(std::move(nameField)) {}
   // SELECLI: adds the member `socios` stands on at the end, or removes it
   // when it is already chosen. Nothing at end of file.
   void toggle(const store::WorkArea& socios);
@@ -48,6 +52,7 @@ class MemberSelection {
   void add(const store::WorkArea& socios);
   std::vector<std::string> entries_;
   std::vector<uint32_t> records_;
+  std::string numberField_, nameField_;
 };
 
 // VERSELEFI's title (UTF-8): the count and " Socios seleccionados", or

@@ -24,6 +24,7 @@
 
 #include "accounting/deletion.h"
 #include "accounting/table_browser.h"
+#include "billing/parcels_browser.h"
 #include "billing/receipt_dialog.h"
 #include "billing/receipt_record.h"
 #include "collection/receipts_browser.h"
@@ -42,6 +43,7 @@
 #include "output/text_format.h"
 #include "shell/main_window.h"
 #include "ui/qt/bitmap_icons.h"
+#include "ui/qt/browse_columns.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/qt_text.h"
 
@@ -50,29 +52,12 @@ namespace {
 
 using store::WorkArea;
 using ui::BrowseColumn;
-
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-
-// The column widths are given for the small dialog font the lists were laid
-// out in; they grow with the font the desktop uses, never leave a short
-// value (`chars` characters with its two blanks) or the title cut off, and a
-// column of pictures is never narrower than its picture.
-constexpr int kIconColumn = 26;
-int fitted(int width, const char* title, int chars) {
-  const QFontMetrics fm(QApplication::font());
-  const double factor = std::max(1.0, fm.averageCharWidth() / 5.0);
-  if (width == 0) return 0;
-  const int header = fm.horizontalAdvance(QString::fromUtf8(title)) + 14;
-  const int content = chars > 0 ? fm.horizontalAdvance(QString(chars + 2, '0')) + 8 : 0;
-  return std::max({kIconColumn, int(std::lround(width * factor)), header, content});
-}
-
-QString lampStyle(bool lit) {
-  return lit ? "background: #30d030; border-radius: 7px; border: 1px solid #207020;"
-             : "background: #c8c8c8; border-radius: 7px; border: 1px solid #909090;";
-}
+using ui::browse::fitted;
+using ui::browse::kCentre;
+using ui::browse::kIconColumn;
+using ui::browse::kLeft;
+using ui::browse::kRight;
+using ui::browse::lampStyle;
 
 }  // namespace
 
@@ -80,28 +65,6 @@ QString lampStyle(bool lit) {
 
 namespace browse {
 
-// A text cell: the field with one blank before and after.
-BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align, int chars) {
-  return {ui::toQt(title), fitted(width, title, chars), align,
-          [f = std::string(field)](WorkArea& a) { return " " + output::RTRIM(a.getText(f)) + " "; }};
-}
-BrowseColumn number(const char* title, int width, const char* field, int digits, int decimals,
-                    Qt::Alignment align) {
-  return {ui::toQt(title), fitted(width, title, digits), align,
-          [f = std::string(field), digits, decimals](WorkArea& a) {
-            return " " + output::STR(a.getNumber(f), digits, decimals) + " ";
-          }};
-}
-BrowseColumn date(const char* title, int width, const char* field) {
-  return {ui::toQt(title), fitted(width, title, 10), kLeft,
-          [f = std::string(field)](WorkArea& a) { return " " + output::DTOC(a.getDate(f)) + " "; }};
-}
-// A column of pictures: `show` says whether the record has one.
-BrowseColumn picture(const char* title, std::string_view bitmap, std::function<bool(WorkArea&)> show) {
-  return {ui::toQt(title), kIconColumn, kCentre, {}, [icon = ui::bitmapIcon(bitmap), show](WorkArea& a) {
-            return show(a) ? icon : QIcon();
-          }};
-}
 // The payment method: the bank's picture for a direct debit, "M" for cash.
 BrowseColumn payment(const char* title) {
   return {
@@ -237,12 +200,16 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   search_->installEventFilter(this);
   // The screens these open are not in this version yet: they say so, as the
   // main window's entries of such screens do.
-  for (Button later : {Button::kReceiptsPending,
-                       Button::kParcelsAll}) {
+  for (Button later : {Button::kReceiptsPending}) {
     auto* b = qobject_cast<QAbstractButton*>(buttons_[later]);
     connect(b, &QAbstractButton::clicked, this,
             [this, b] { ui_.info(shell::kLaterNotice, ui::fromQt(b->toolTip().trimmed())); });
   }
+  connect(qobject_cast<QAbstractButton*>(buttons_[Button::kParcelsAll]), &QAbstractButton::clicked, this, [this] {
+    billing::PARCELASTODAS(this, ui_, ws_, year_, community_);
+    // The parcels come back scoped to the member; readings may have changed.
+    refreshAll();
+  });
   updateCounter();
   showMemberLine();
   updateButtons();

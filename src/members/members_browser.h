@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "members/members_browse.h"
+#include "ui/qt/browse_columns.h"
 #include "ui/qt/browse_list.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
@@ -160,15 +161,10 @@ class MembersBrowser : public QDialog {
 // browsers. Widths are for the dialog font the lists were laid out in; they
 // grow with the desktop's font and never cut a title or a value of `chars`.
 namespace browse {
-// A text field with one blank before and after.
-ui::BrowseColumn text(const char* title, int width, const char* field,
-                      Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, int chars = 0);
-// A number field written with `digits` and `decimals`, a blank either side.
-ui::BrowseColumn number(const char* title, int width, const char* field, int digits, int decimals,
-                        Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
-ui::BrowseColumn date(const char* title, int width, const char* field);
-// A column of pictures: `show` says whether the record has one.
-ui::BrowseColumn picture(const char* title, std::string_view bitmap, std::function<bool(store::WorkArea&)> show);
+using ui::browse::date;
+using ui::browse::number;
+using ui::browse::picture;
+using ui::browse::text;
 // The payment method: the bank's picture for a direct debit, "M" for cash.
 ui::BrowseColumn payment(const char* title);
 // A receipt's row by its payment state: unpaid, paid owing the surcharge, paid.

@@ -15,6 +15,7 @@
 #include "config/copias_a_dialog.h"
 #include "config/copias_zip_dialog.h"
 #include "config/frecu_dialog.h"
+#include "billing/parcels_browser.h"
 #include "collection/receipts_browser.h"
 #include "members/members_browser.h"
 #include "output/print_job_qt.h"
@@ -98,6 +99,9 @@ MainWindow::Screens windowScreens(const Session& session, ui::UiPort& ui, store:
        }},
       {Command::kSocios, [&session, &ui, &ws](QWidget* window) {
          members::BROWSOCIOS(window, ui, ws, session.workingYear, session.communityTitle);
+       }},
+      {Command::kParcelas, [&session, &ui, &ws](QWidget* window) {
+         billing::PARCELASTODAS(window, ui, ws, session.workingYear, session.communityTitle);
        }}};
   for (const auto& [command, table] : {std::pair{Command::kCodigos, "CODIGOS"},
                                        {Command::kConceptos, "CONCEPTO"},

@@ -224,9 +224,15 @@ void TableFile::create(FileLayer& env, const std::filesystem::path& path, const 
 // ---- records and header ----------------------------------------------------
 
 int TableFile::fieldIndex(const std::string& name) const {
-  const std::string key = upperAscii(name);
-  for (size_t i = 0; i < layout_.size(); ++i)
-    if (upperAscii(layout_[i].field.name) == key) return int(i);
+  // Called for every field read and write: compared in place, without copies.
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i < layout_.size(); ++i) {
+    const std::string& field = layout_[i].field.name;
+    if (field.size() != name.size()) continue;
+    size_t k = 0;
+    while (k < name.size() && upper(field[k]) == upper(name[k])) ++k;
+    if (k == name.size()) return int(i);
+  }
   return -1;
 }
 

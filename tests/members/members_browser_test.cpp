@@ -19,6 +19,7 @@
 
 #include "accounting/deletion.h"
 #include "billing/demo_receipts.h"
+#include "billing/parcels_browser.h"
 #include "collection/receipts_browser.h"
 #include "common/counting_file_layer.h"
 #include "common/screenshot.h"
@@ -377,21 +378,11 @@ TEST_F(MembersBrowserTest, ButtonsOfScreensStillToComeSaySo) {
   addParcel("00001", "   1", 2.5);
   addReceiptRecord("00001", "   1", "01", 45.00, 0.00);
   auto b = open();
-  for (Button later : {Button::kReceiptsPending, Button::kParcelsAll}) {
+  for (Button later : {Button::kReceiptsPending}) {
     port.clear();
     click(*b, later);
     ASSERT_EQ(port.calls().size(), 1u) << int(later);
     EXPECT_EQ(port.calls()[0].text, "Esta opción estará disponible en una próxima versión de CANALIX.");
-  }
-  // The caption of the parcels opens what its button opens.
-  for (const char* caption : {"PARCELAS"}) {
-    port.clear();
-    QToolButton* found = nullptr;
-    for (QToolButton* t : b->findChildren<QToolButton*>())
-      if (t->text() == caption) found = t;
-    ASSERT_NE(found, nullptr) << caption;
-    QTest::mouseClick(found, Qt::LeftButton);
-    EXPECT_EQ(port.calls().size(), 1u) << caption;
   }
 }
 
@@ -423,6 +414,27 @@ TEST_F(MembersBrowserTest, TheReceiptsButtonAndCaptionOpenTheReceiptsBrowser) {
     EXPECT_EQ(b->receipts()->rows(), 1);
     EXPECT_EQ(ws->area("RECIBOS").getText("NumRecibo"), "01");
   }
+}
+
+TEST_F(MembersBrowserTest, AllParcelsOpensTheParcelsBrowserAndComesBackToTheMembersParcels) {
+  addMember("   1", "ALONSO");
+  addMember("   2", "BLANCO");
+  addParcel("00001", "   1", 2.5);
+  addParcel("00002", "   2", 1.0);
+  auto b = open();
+  QString seen;
+  int rows = 0;
+  QTimer::singleShot(0, [&] {
+    if (auto* parcels = qobject_cast<billing::ParcelsBrowser*>(QApplication::activeModalWidget())) {
+      seen = parcels->windowTitle();
+      rows = parcels->list()->rows();
+      parcels->reject();
+    }
+  });
+  click(*b, Button::kParcelsAll);
+  EXPECT_EQ(rows, 2) << "every parcel, not only the member's";
+  EXPECT_FALSE(seen.isEmpty());
+  EXPECT_EQ(b->parcels()->rows(), 1) << "back on the member's parcels";
 }
 
 TEST_F(MembersBrowserTest, AmountsOfAReceiptPaidWithItsSurchargeUnpaid) {

@@ -1,0 +1,54 @@
+// Shared browse columns.
+#include "ui/qt/browse_columns.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+
+#include "output/date_format.h"
+#include "output/number_format.h"
+#include "output/text_format.h"
+#include "ui/qt/bitmap_icons.h"
+#include "ui/qt/qt_text.h"
+
+namespace canalix::ui::browse {
+
+int fitted(int width, const char* title, int chars) {
+  const QFontMetrics fm(QApplication::font());
+  const double factor = std::max(1.0, fm.averageCharWidth() / 5.0);
+  if (width == 0) return 0;
+  const int header = fm.horizontalAdvance(QString::fromUtf8(title)) + 14;
+  const int content = chars > 0 ? fm.horizontalAdvance(QString(chars + 2, '0')) + 8 : 0;
+  return std::max({kIconColumn, int(std::lround(width * factor)), header, content});
+}
+
+QString lampStyle(bool lit) {
+  return lit ? "background: #30d030; border-radius: 7px; border: 1px solid #207020;"
+             : "background: #c8c8c8; border-radius: 7px; border: 1px solid #909090;";
+}
+
+// A text cell: the field with one blank before and after.
+BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align, int chars) {
+  return {ui::toQt(title), fitted(width, title, chars), align,
+          [f = std::string(field)](store::WorkArea& a) { return " " + output::RTRIM(a.getText(f)) + " "; }};
+}
+BrowseColumn number(const char* title, int width, const char* field, int digits, int decimals,
+                    Qt::Alignment align) {
+  return {ui::toQt(title), fitted(width, title, digits), align,
+          [f = std::string(field), digits, decimals](store::WorkArea& a) {
+            return " " + output::STR(a.getNumber(f), digits, decimals) + " ";
+          }};
+}
+BrowseColumn date(const char* title, int width, const char* field) {
+  return {ui::toQt(title), fitted(width, title, 10), kLeft,
+          [f = std::string(field)](store::WorkArea& a) { return " " + output::DTOC(a.getDate(f)) + " "; }};
+}
+// A column of pictures: `show` says whether the record has one.
+BrowseColumn picture(const char* title, std::string_view bitmap, std::function<bool(store::WorkArea&)> show) {
+  return {ui::toQt(title), kIconColumn, kCentre, {}, [icon = ui::bitmapIcon(bitmap), show](store::WorkArea& a) {
+            return show(a) ? icon : QIcon();
+          }};
+}
+
+}  // namespace canalix::ui::browse
