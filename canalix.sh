@@ -9,7 +9,8 @@ cd "$(dirname "$0")"
 root=$(pwd)
 
 packages=(cmake g++ make qt6-base-dev libqt6svg6 libgl-dev libgtest-dev zlib1g-dev breeze-icon-theme
-          qt6-translations-l10n fonts-liberation2 libsqlite3-dev python3 python3-dbfread poppler-utils xvfb xauth zip unzip)
+          qt6-translations-l10n fonts-liberation2 libsqlite3-dev python3 python3-dbfread poppler-utils xvfb xauth zip unzip
+          pdftk-java)
 
 # An independent reader of compound index files for the index tests (Perl's XBase::Index).
 packages+=(libdbd-xbase-perl)

@@ -9,6 +9,7 @@
 
 #include "cli/bank_verbs.h"
 #include "cli/cli_verbs.h"
+#include "cli/listing_verbs.h"
 #include "cli/print_verbs.h"
 #include "store/engine_error.h"
 
@@ -50,6 +51,14 @@ constexpr Verb kVerbs[] = {
     {"print-receipts",
      "print-receipts DIRECTORIO --year AÑO --number NN PDF  escribe en el PDF los recibos NN/AÑO",
      canalix::cli::printReceiptsVerb},
+    {"members-list", "members-list DIRECTORIO --layout N PDF [--members N,N...]  listado de socios (diseño 1, 2 o 3)",
+     canalix::cli::membersListVerb},
+    {"labels", "labels DIRECTORIO PDF [--members N,N...] [--remite]  señas postales, una página por socio",
+     canalix::cli::labelsVerb},
+    {"merge", "merge DIRECTORIO PLANTILLA CARPETA [--members N,N...] [--one-document]  cartas de la fusión (.odt, .docx)",
+     canalix::cli::mergeVerb},
+    {"mandate", "mandate DIRECTORIO SOCIO PDF  mandato SEPA del socio rellenado en SEPA.PDF con pdftk",
+     canalix::cli::mandateVerb},
 };
 
 int usage() {

@@ -35,9 +35,16 @@ std::unique_ptr<QGuiApplication> graphicsSession() {
 
 int printToPdf(const std::string& document, const output::PrintJobFunction& draw,
                const std::filesystem::path& pdf) {
+  return printToPdf(document, [&draw](output::PageCanvas& job, ui::UiPort&) { draw(job); }, pdf);
+}
+
+int printToPdf(const std::string& document,
+               const std::function<void(output::PageCanvas& job, ui::UiPort& ui)>& draw,
+               const std::filesystem::path& pdf) {
   const auto session = graphicsSession();
   TerminalPort port;
-  switch (output::printJobToPdf(port, document, draw, pdf)) {
+  const auto drawn = [&](output::PageCanvas& job) { draw(job, port); };
+  switch (output::printJobToPdf(port, document, drawn, pdf)) {
     case output::PdfJobResult::kWritten:
       std::printf("PDF escrito: %s\n", pdf.string().c_str());
       return 0;

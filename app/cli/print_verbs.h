@@ -3,10 +3,17 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <string>
 
 #include "cli_verbs.h"
+#include "terminal_port.h"
 #include "output/print_job_qt.h"
+#include "ui/ui_port.h"
 
 namespace canalix::cli {
 
@@ -16,6 +23,11 @@ namespace canalix::cli {
 // go to stderr, the file written to stdout. Returns the exit code: 0 written,
 // 1 on failure or when the job drew no page.
 int printToPdf(const std::string& document, const output::PrintJobFunction& draw,
+               const std::filesystem::path& pdf);
+// The same for a job that also speaks to the user (lock refusals, questions):
+// `draw` gets the terminal's port, whose questions take their default answer.
+int printToPdf(const std::string& document,
+               const std::function<void(output::PageCanvas& job, ui::UiPort& ui)>& draw,
                const std::filesystem::path& pdf);
 
 // print-map DIR OUT.pdf: the options map of "Mapa de CANALIX", drawn in DIR

@@ -2,6 +2,14 @@
 // that tests find them by the record's vocabulary.
 #include "members/account_sepa_dialog.h"
 
+#include <QApplication>
+#include <stdexcept>
+
+#include "members/sepa_mandate.h"
+#include "output/date_format.h"
+#include "output/external_program.h"
+#include "output/word_processor_qt.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -23,7 +31,6 @@ namespace {
 using ui::toQt;
 
 constexpr int kMandateWidth = 35;
-constexpr std::string_view kLaterNotice = "Esta opción estará disponible en una próxima versión de CANALIX.";
 
 // A read-only line showing `utf8`, wide enough for `width` characters.
 QLineEdit* shownText(const std::string& utf8, int width, const char* name) {
@@ -42,7 +49,8 @@ QLineEdit* shownText(const std::string& utf8, int width, const char* name) {
 
 AccountSepaDialog::AccountSepaDialog(ui::UiPort& ui, store::Workspace& ws, store::WorkArea& area,
                                      std::string account, QWidget* parent, store::Date today)
-    : QDialog(parent), ui_(ui), ws_(ws), area_(area), initial_(sepaDataOf(ws, area, account, today)) {
+    : QDialog(parent), ui_(ui), ws_(ws), area_(area), initial_(sepaDataOf(ws, area, account, today)),
+      opener_(output::openInDesktop) {
   setObjectName("DATOSCUENTA");
   setWindowTitle(toQt(kSepaTitle));
   setProperty("helpTopic", "04. Socios");
@@ -132,7 +140,22 @@ SepaData AccountSepaDialog::values() const {
   return d;
 }
 
-void AccountSepaDialog::printMandate() { ui_.info(kLaterNotice, "Mandato SEPA"); }
+void AccountSepaDialog::printMandate() {
+  // The values on screen, as they would be saved.
+  if (!ui::EditField::checkAll(this)) return;
+  try {
+    MandateSetup setup;
+    setup.dataDir = ws_.dataDir();
+    setup.workFolder = output::processWorkFolder();
+    setup.time = output::TIME();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto made = IMPRIMIRMANDATO(ui_, ws_, area_, values(), output::DATE(), setup, opener_);
+    QApplication::restoreOverrideCursor();
+    if (made) mandateFile_ = *made;
+  } catch (const std::runtime_error& e) {
+    ui_.stop(e.what());
+  }
+}
 
 void AccountSepaDialog::accept() {
   if (!ui::EditField::checkAll(this)) return;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QDialog>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,10 @@ class AccountSepaDialog : public QDialog {
   SepaData values() const;
   // True once Aceptar has written the record.
   bool saved() const { return saved_; }
+  // How a mandate made is shown to the user: the desktop's viewer unless a
+  // test says otherwise. The last mandate made, for tests.
+  void setMandateOpener(std::function<bool(const std::filesystem::path&)> open) { opener_ = std::move(open); }
+  const std::filesystem::path& lastMandate() const { return mandateFile_; }
   // The waits of the lock's retries (tests shorten them).
   void setLockSleeper(store::Sleeper sleep) { sleep_ = std::move(sleep); }
 
@@ -63,6 +69,8 @@ class AccountSepaDialog : public QDialog {
   QComboBox* sequence_ = nullptr;
   store::Sleeper sleep_;
   bool saved_ = false;
+  std::function<bool(const std::filesystem::path&)> opener_;
+  std::filesystem::path mandateFile_;
 };
 
 // Opens the dialog over `parent` on the record `area` stands on and writes

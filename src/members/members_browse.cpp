@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/configuration.h"
+#include "members/area_standing.h"
 #include "output/cp1252.h"
 #include "output/number_format.h"
 #include "output/text_format.h"
@@ -10,20 +11,6 @@
 
 namespace canalix::members {
 namespace {
-
-// Puts the area back on the record it stood on, whatever a walk moved it to.
-class Standing {
- public:
-  explicit Standing(store::WorkArea& area) : area_(area), recno_(area.RECNO()), eof_(area.Eof()) {}
-  ~Standing() { area_.DBGOTO(eof_ ? area_.LASTREC() + 1 : recno_); }
-  Standing(const Standing&) = delete;
-  Standing& operator=(const Standing&) = delete;
-
- private:
-  store::WorkArea& area_;
-  uint32_t recno_;
-  bool eof_;
-};
 
 constexpr OrderTab kMemberTabs[] = {
     {"Apellidos o Razón Social ", "NOMBRE", "Buscar por Apellidos o Razón Social :"},

@@ -30,6 +30,8 @@
 #include "config/frecu_dialog.h"
 #include "members/account_sepa_dialog.h"
 #include "members/member_dialog.h"
+#include "members/member_print_dialog.h"
+#include "members/receipt_print_dialog.h"
 #include "members/notes_dialog.h"
 #include "members/parcel_dialog.h"
 #include "output/cp1252.h"
@@ -234,7 +236,7 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   search_->installEventFilter(this);
   // The screens these open are not in this version yet: they say so, as the
   // main window's entries of such screens do.
-  for (Button later : {Button::kMemberPrint, Button::kReceiptPrint, Button::kReceiptsPending,
+  for (Button later : {Button::kReceiptsPending,
                        Button::kParcelsAll, Button::kReceiptsAll}) {
     auto* b = qobject_cast<QAbstractButton*>(buttons_[later]);
     connect(b, &QAbstractButton::clicked, this,
@@ -390,8 +392,9 @@ QWidget* MembersBrowser::buildMembers() {
           &QPushButton::clicked, this, &MembersBrowser::editMember);
   connect(pushButton(Button::kMemberDelete, "Borrar", " Borrar socio ", "BORRAR"), &QPushButton::clicked,
           this, &MembersBrowser::deleteMember);
-  pushButton(Button::kMemberPrint, "Imprimir",
-             " Imprimir listado de socios seleccionados en el orden activo ", "PRINT");
+  connect(pushButton(Button::kMemberPrint, "Imprimir",
+                     " Imprimir listado de socios seleccionados en el orden activo ", "PRINT"),
+          &QPushButton::clicked, this, &MembersBrowser::printMembers);
   connect(pushButton(Button::kMemberNotes, "Notas", " Anotaciones del socio ", "NOTAS"),
           &QPushButton::clicked, this, &MembersBrowser::memberNotes);
   for (Button b : {Button::kMemberNew, Button::kMemberEdit, Button::kMemberDelete, Button::kMemberPrint,
@@ -529,7 +532,8 @@ QWidget* MembersBrowser::buildReceipts() {
           &QPushButton::clicked, this, &MembersBrowser::editReceipt);
   connect(pushButton(Button::kReceiptDelete, "Borrar", " Borrar recibo ", "BORRAR"), &QPushButton::clicked,
           this, &MembersBrowser::deleteReceipt);
-  pushButton(Button::kReceiptPrint, "Imprimir", " Imprimir recibo y resumen anual ", "PRINT");
+  connect(pushButton(Button::kReceiptPrint, "Imprimir", " Imprimir recibo y resumen anual ", "PRINT"),
+          &QPushButton::clicked, this, &MembersBrowser::printReceipt);
   for (Button b : {Button::kReceiptNew, Button::kReceiptEdit, Button::kReceiptDelete, Button::kReceiptPrint})
     buttons->addWidget(buttons_[b]);
   auto* others = new QHBoxLayout;
@@ -663,6 +667,16 @@ void MembersBrowser::toggleAll() {
   updateButtons();
 }
 
+void MembersBrowser::printMembers() {
+  if (socios_.Eof()) return;
+  // With nothing chosen the current member is chosen for the occasion.
+  if (selection_.empty()) selection_.toggle(socios_);
+  IMPRIMIR(this, ui_, ws_, selection_.entries(), selection_.records());
+  if (selection_.size() == 1) selection_.clear();
+  members_->refresh();
+  updateButtons();
+}
+
 void MembersBrowser::viewSelection() {
   if (!selection_.empty()) VERSELEFI(this, selection_.entries(), "SOCIOS");
 }
@@ -756,6 +770,12 @@ void MembersBrowser::editReceipt() {
   receipts_->refresh();
   showParcelLine();
   updateButtons();
+}
+
+void MembersBrowser::printReceipt() {
+  if (recibos_.Eof()) return;
+  IMPRIMIRR(this, ui_, ws_);
+  receipts_->refresh();
 }
 
 void MembersBrowser::deleteReceipt() {

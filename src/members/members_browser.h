@@ -97,12 +97,14 @@ class MembersBrowser : public QDialog {
   void toggleCurrent();  // SELECLI
   void toggleAll();      // SELECLIT
   void viewSelection();  // VERSELEFI
+  void printMembers();   // IMPRIMIR for the selection, or the current member
   void newParcel();
   void editParcel();
   void deleteParcel();
   void newReceipt();
   void editReceipt();
   void deleteReceipt();
+  void printReceipt();  // IMPRIMIRR for the current receipt
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

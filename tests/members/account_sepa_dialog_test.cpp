@@ -15,6 +15,7 @@
 #include "common/key_typing.h"
 #include "common/lock_refusal.h"
 #include "common/screenshot.h"
+#include "mandate_form.h"
 #include "member_fixture.h"
 #include "output/date_format.h"
 #include "output/text_format.h"
@@ -149,6 +150,26 @@ TEST_F(AccountSepaDialogTest, ARecordHeldByAnotherCopyGivesTheTonesAndKeepsTheDi
   EXPECT_TRUE(d->isVisible()) << "the user may try again or cancel";
   EXPECT_EQ(stored("BICBanco"), std::string(11, ' '));
   press(*d, "sepaCancel");
+}
+
+TEST_F(AccountSepaDialogTest, ThePrintButtonMakesTheMandateFromTheValuesOnScreen) {
+  writeBytes("SEPA.PDF", testing::mandateForm());
+  auto d = open();
+  std::filesystem::path shown;
+  d->setMandateOpener([&shown](const std::filesystem::path& f) {
+    shown = f;
+    return true;
+  });
+  typeInto(*d, "RMandato", "MANDATO-ÚNICO & 1");
+  press(*d, "sepaPrint");
+  ASSERT_FALSE(d->lastMandate().empty()) << port.dump();
+  EXPECT_EQ(shown, d->lastMandate()) << "opened in the viewer";
+  const auto f = testing::formFields(d->lastMandate());
+  EXPECT_EQ(f.at("c1"), "MANDATO-ÚNICO & 1") << "as typed, not as stored";
+  EXPECT_EQ(f.at("c9"), "PEREZ GARCIA JUAN");
+  EXPECT_EQ(f.at("c15") + f.at("c16") + f.at("c17") + f.at("c18"), "CAIX");
+  EXPECT_EQ(stored("RMandato"), std::string(35, ' ')) << "printing writes nothing";
+  canalix::testing::saveScreenshot(*d, "DATOSCUENTA");
 }
 
 }  // namespace

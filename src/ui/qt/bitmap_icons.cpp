@@ -86,6 +86,13 @@ constexpr BitmapName kBitmaps[] = {
     {"RBSEPA", "document-send"},
     {"PAGOS", "document-import"},
     {"CARPETA", "folder-open"},
+    // The print dialogs of members and receipts.
+    {"LISTADO", "view-list-text"},
+    {"SENAS", "mail-message"},
+    {"WORD", "x-office-document"},
+    {"ABRIR", "document-open"},
+    {"FUENTE", "preferences-desktop-font"},
+    {"RESUMEN", "view-statistics"},
 };
 
 using store::sameName;
