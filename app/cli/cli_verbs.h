@@ -41,6 +41,13 @@ int n19Verb(const Args& args);
 // sepa DIR --year Y --number NN OUT [--pagados]: the same as a SEPA file.
 int sepaVerb(const Args& args);
 
+// payments DIR FILE [--results OUT.DBF]: the bank's payments file processed
+// as the receipts browser does; one line per record with its result.
+int paymentsVerb(const Args& args);
+// claims DIR --year Y OUT.pdf: the claim detail pages of every pending
+// receipt of year Y, one page (or more) per member.
+int claimsVerb(const Args& args);
+
 // The data directory of a verb taking DIRECTORIO alone; null after printing
 // the usage or the error when `args` is not one existing directory.
 std::optional<std::filesystem::path> dataDirectoryArg(const Args& args, const std::string& usage);
