@@ -67,18 +67,18 @@ void memberFooter(output::PageCanvas& job, const std::string& community, const C
   sayRight(job, row + 0.2, 19.6, amountText(total), kArial10Bold);
 }
 
-void printLetter(ui::UiPort& ui, output::TWord& word, const CommunityData& community,
+void printLetter(ui::UiPort& ui, output::TWord* word, const CommunityData& community,
                  const std::vector<ClaimLine>& member, const ClaimOptions& options) {
   std::error_code ec;
   if (options.letterTemplate.empty() || !std::filesystem::is_regular_file(options.letterTemplate, ec)) {
     ui.info(kNoTemplate);
     return;
   }
-  if (!word.New() || !word.OpenDoc(options.letterTemplate)) return;
-  if (options.preWord) word.Visualizar();
-  for (const auto& [placeholder, text] : letterPlaceholders(community, member, options)) word.Replace(placeholder, text);
-  word.PrintDoc();
-  word.End(false);
+  if (!word || !word->New() || !word->OpenDoc(options.letterTemplate)) return;
+  if (options.preWord) word->Visualizar();
+  for (const auto& [placeholder, text] : letterPlaceholders(community, member, options)) word->Replace(placeholder, text);
+  word->PrintDoc();
+  word->End(false);
 }
 
 }  // namespace
@@ -228,7 +228,7 @@ int IMPRIMERECLA(ui::UiPort& ui, output::PageCanvas& job, store::Workspace& ws, 
     // The heading carries the member's whole count, whatever page it ends on.
     memberFooter(job, community.name, member.front(), member.size(), output::ROUND(total, 2), row);
     ++members;
-    if (!options.detailOnly && word) printLetter(ui, *word, community, member, options);
+    if (!options.detailOnly) printLetter(ui, word, community, member, options);
     begin = end;
     if (begin < lines.size()) {
       job.EndPage();
