@@ -10,7 +10,9 @@
 #include "collection/receipt_form.h"
 #include "collection/remittance.h"
 #include "output/cp1252.h"
+#include "output/date_format.h"
 #include "output/number_format.h"
+#include "output/report.h"
 #include "output/text_format.h"
 #include "store/catalogue.h"
 #include "store/julian.h"
@@ -260,6 +262,58 @@ PaymentsRun processPaymentsFile(ui::UiPort& ui, store::Workspace& ws, const std:
     ui.alert("Error cerrando el fichero " + file.filename().string());
   }
   return run;
+}
+
+std::string paymentsReportName(std::string_view fileName) {
+  return "Listado de pagos del fichero " + std::string(fileName);
+}
+
+bool REPORTEPAGOS(output::PageCanvas& job, ui::UiPort& ui, store::Workspace& ws, std::string_view fileName,
+                  store::Date fileDate, std::string_view issuer, size_t records) {
+  const store::CatalogueTable* layout = store::findWorkTable(kPaymentsTable, store::WorkUse::kPayments);
+  const std::string alias = "HACIDISR";
+  if (!ws.DBUSEAREA(true, layout->fileName(), alias, false, false, store::OpenIndex::kNone)) return false;
+  store::WorkArea& area = ws.area(alias);
+  output::ReportHeading heading;
+  heading.documentName = paymentsReportName(fileName);
+  heading.titleLines = {output::text("Fecha del fichero: " + output::DTOC(fileDate))};
+  heading.headerLines = {output::text(paymentsReportName(fileName) + " de la emisora " + std::string(issuer) +
+                                      " ( " + std::to_string(records) + " recibos ) ")};
+  heading.fonts = {output::PrintFont{"Arial", 9, false}};  // at 10 points the columns pass a landscape sheet
+  auto report = output::RPTBEGIN(job, ui, std::move(heading));
+  output::TReport* r = report.get();
+  r->footerLines = {[r] { return "Página: " + output::STR(r->nPage, 3); }};
+  auto text = [&area](const char* f, size_t n) {
+    return [&area, f, n] { return output::CellValue(area.getText(f).substr(0, n)); };
+  };
+  auto column = [&](const char* title, output::ValueProducer data, int size, bool total, const char* align) {
+    output::TRColumn c;
+    c.titles = {output::text(title)};
+    c.data = {std::move(data)};
+    c.size = size;
+    c.total = total;
+    c.alignment = align;
+    output::RPTADDCOLUMN(*r, std::move(c));
+  };
+  column("Entid.", output::field(area, "ENTIDAD"), 4, false, "CENTER");
+  column("Sucurs.", output::field(area, "SUCURSAL"), 4, false, "CENTER");
+  column("F.Pago", output::field(area, "FECHAPT"), 8, false, "CENTER");
+  column("Importe", output::field(area, "IMPORTET"), 10, true, "RIGHT");
+  column("Anotado", output::field(area, "IMPORTETA"), 10, true, "RIGHT");
+  column("Referencia",
+         [&area] {
+           return output::CellValue(area.getText("PARCELAT") + "/" + area.getText("MEST") + "/" + area.getText("ANOT"));
+         },
+         10, false, "CENTER");
+  column("Socio", output::field(area, "NumSocio"), 4, false, "");
+  column("Nombre", text("Nombre", 35), 25, false, "LEFT");
+  column("Observaciones", text("Observa", 37), 27, false, "LEFT");
+  output::RPTEND(*r);
+  r->CellView();
+  area.DBGOTOP();
+  const bool drawn = r->Activate(area);
+  area.DBCLOSEAREA();
+  return drawn;
 }
 
 bool BORRAPAGO(ui::UiPort& ui, store::Workspace& ws, bool remove, const std::filesystem::path& file) {

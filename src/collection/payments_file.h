@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/page_canvas.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
@@ -102,6 +103,15 @@ PaymentsRun processPaymentsFile(ui::UiPort& ui, store::Workspace& ws, const std:
 
 // The result row's texts as the results list and the command line show them (UTF-8).
 std::string paymentReference(const PaymentResult& r);  // parcel/receipt/year
+
+// The name of the results report of the payments file `fileName` (UTF-8).
+std::string paymentsReportName(std::string_view fileName);
+
+// REPORTEPAGOS: the results table HACIDIS of the data folder as a column
+// report with the amounts totalled. `fileDate` is the last row's payment
+// date. False when nothing was drawn.
+bool REPORTEPAGOS(output::PageCanvas& job, ui::UiPort& ui, store::Workspace& ws, std::string_view fileName,
+                  store::Date fileDate, std::string_view issuer, size_t records);
 
 // BORRAPAGO: stores the delete flag in the configuration (lock idiom) and,
 // when it is set, deletes `file` and says so. False when the file could not

@@ -9,6 +9,7 @@
 #include "collection/receipt_form.h"
 #include "collection_fixture.h"
 #include "output/cp1252.h"
+#include "output/page_geometry.h"
 #include "output/text_format.h"
 
 namespace canalix::collection {
@@ -188,6 +189,41 @@ TEST_F(PaymentsFile, ALockedReceiptKeepsItsEmptyDateAndTheRowSaysSo) {
   other.area("RECIBOS").DBRUNLOCK();
   EXPECT_EQ(observations(run), (std::vector<std::string>{std::string(kReceiptLocked)}));
   EXPECT_TRUE(paidOn(first).empty());
+}
+
+// A canvas that keeps the texts drawn.
+class TextCanvas : public output::PageCanvas {
+ public:
+  TextCanvas() : geometry_(output::sheetGeometry(2100, 2970, false, 600, 0)) {}
+  const output::PageGeometry& geometry() const override { return geometry_; }
+  void StartPage() override { ++pages; }
+  void EndPage() override {}
+  void Say(int, int, std::string_view text, const output::PrintFont*, int, int, int, int) override {
+    said += std::string(text) + "\n";
+  }
+  void Line(int, int, int, int, const output::PrintPen*) override {}
+  void Box(int, int, int, int, const output::PrintPen*) override {}
+  void FillRect(const output::PixelRect&, const output::PrintBrush&) override {}
+  void SayBitmap(int, int, std::string_view, int, int) override {}
+  int pages = 0;
+  std::string said;
+
+ private:
+  output::PageGeometry geometry_;
+};
+
+TEST_F(PaymentsFile, TheResultsReportListsEveryRowWithTheTotals) {
+  const ReceiptBarcode a = barcodeOf(first), b = barcodeOf(second);
+  const PaymentsRun run = process(paymentRecord(a) + paymentRecord(b, "150314", "000000006000"));
+  ASSERT_TRUE(run.done());
+  TextCanvas job;
+  ASSERT_TRUE(REPORTEPAGOS(job, port, *ws, "PAGOS.TXE", store::makeDate(2014, 3, 15), run.issuer, run.rows.size()));
+  EXPECT_EQ(job.pages, 1);
+  for (const std::string expected :
+       {"Fecha del fichero: 15-03-2014", "Listado de pagos del fichero PAGOS.TXE de la emisora 18412536 ( 2 recibos ) ",
+        "00012/05/2014", "Fecha de pago anotada.", "No anotada. No coinciden los importes\n", "105.20", "45.20",
+        "Página:   1"})
+    EXPECT_NE(job.said.find(expected), std::string::npos) << expected << "\n" << job.said;
 }
 
 TEST_F(PaymentsFile, DeletingTheFileOnLeavingStoresTheChoice) {
