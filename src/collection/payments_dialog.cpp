@@ -37,12 +37,13 @@ PaymentsDialog::PaymentsDialog(ui::UiPort& ui, store::Workspace& ws, const Payme
 
   const QStringList titles = {"Entidad", "Sucursal", "Fecha Pago", "Importe", "Imp.anotado",
                               "Referencia", "Núm.Socio", "Nombre", "Observaciones"};
-  const int widths[] = {50, 50, 80, 60, 60, 90, 60, 210, 260};
+  const int widths[] = {60, 70, 85, 70, 90, 110, 80, 280, 270};
   table_ = new QTableWidget(int(run.rows.size()), int(titles.size()), this);
   table_->setHorizontalHeaderLabels(titles);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
+  table_->setWordWrap(false);
   for (int c = 0; c < titles.size(); ++c) table_->setColumnWidth(c, widths[c]);
   for (size_t i = 0; i < run.rows.size(); ++i) {
     const PaymentResult& r = run.rows[i];
@@ -79,7 +80,7 @@ PaymentsDialog::PaymentsDialog(ui::UiPort& ui, store::Workspace& ws, const Payme
   v->addLayout(buttons);
   connect(print, &QPushButton::clicked, this, [this] { this->print(); });
   connect(leave, &QPushButton::clicked, this, [this] { this->leave(); });
-  resize(1000, 480);
+  resize(1140, 480);
 }
 
 void PaymentsDialog::print() {
