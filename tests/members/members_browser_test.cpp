@@ -376,7 +376,7 @@ TEST_F(MembersBrowserTest, ButtonsOfScreensStillToComeSaySo) {
   addParcel("00001", "   1", 2.5);
   addReceiptRecord("00001", "   1", "01", 45.00, 0.00);
   auto b = open();
-  for (Button later : {Button::kReceiptsPending, Button::kParcelsAll, Button::kReceiptsAll}) {
+  for (Button later : {Button::kParcelsAll, Button::kReceiptsAll}) {
     port.clear();
     click(*b, later);
     ASSERT_EQ(port.calls().size(), 1u) << int(later);
