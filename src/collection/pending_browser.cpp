@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "collection/receipt_form.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -243,7 +244,7 @@ void PendingBrowser::fill() {
                                ui::toQt(ALLTRIM(utf8(r, "Parcela"))),
                                ui::toQt(utf8(r, "NumSocio")),
                                ui::toQt(ALLTRIM(utf8(r, "Nombre"))),
-                               ui::toQt(output::DTOC(r.getDate("FPago"))),
+                               ui::toQt(formDate(r.getDate("FPago"))),
                                amount(r.getNumber("ITotal")),
                                amount(r.getNumber("IRecargo")),
                                amount(r.getNumber("ITotalyR"))};

@@ -13,6 +13,7 @@
 #include "collection/receipt_form.h"
 #include "collection_fixture.h"
 #include "common/screenshot.h"
+#include "output/print_job_qt.h"
 #include "output/text_format.h"
 
 namespace canalix::collection {
@@ -60,6 +61,26 @@ TEST_F(PaymentsScreen, RowsAreColouredByResultAndLeavingDeletesTheFileWhenTicked
   EXPECT_EQ(t->item(2, 8)->text(), "Anotada anteriormente - 15-03-2014");
   EXPECT_EQ(t->item(2, 0)->background().color(), QColor(150, 250, 250));
   canalix::testing::saveScreenshot(d, "pagos_resultado");
+
+  // The results report written to a PDF and read back by pdftotext.
+  const std::filesystem::path pdf = dir / "pagos.pdf";
+  ASSERT_EQ(output::printJobToPdf(
+                port, paymentsReportName("PAGOS0314.TXE"),
+                [&](output::PageCanvas& job) {
+                  REPORTEPAGOS(job, port, *ws, "PAGOS0314.TXE", store::makeDate(2014, 3, 15), run.issuer, 3);
+                },
+                pdf),
+            output::PdfJobResult::kWritten);
+  const std::string text = "pdftotext -layout " + pdf.string() + " " + (dir / "pagos.txt").string();
+  ASSERT_EQ(std::system(text.c_str()), 0);
+  std::ifstream in(dir / "pagos.txt");
+  const std::string read((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(read.find("Fecha del fichero: 15-03-2014"), std::string::npos) << read;
+  EXPECT_NE(read.find("00013/05/2014"), std::string::npos) << read;
+  EXPECT_NE(read.find("135.59"), std::string::npos) << read;
+  if (const char* shots = std::getenv("CANALIX_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(shots) / "pagos_informe.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 
   QTest::mouseClick(d.deleteBox(), Qt::LeftButton, {}, QPoint(8, d.deleteBox()->height() / 2));
   EXPECT_TRUE(d.deleteBox()->isChecked());
