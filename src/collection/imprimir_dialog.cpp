@@ -13,17 +13,10 @@
 #include "collection/receipt_form.h"
 #include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/wait_cursor.h"
 
 namespace canalix::collection {
 namespace {
-
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QCheckBox* flagBox(const char* text, const char* name, bool checked, QWidget* parent) {
   auto* box = new QCheckBox(QString::fromUtf8(text), parent);
@@ -113,7 +106,7 @@ PrintFlags ImprimirDialog::flags() const {
 }
 
 void ImprimirDialog::printReceipts() {
-  const WaitCursor wait;
+  const ui::WaitCursor wait;
   printReceiptsJob(ui_, ws_, selectionRecords(selection_), previewReceipts_->isChecked(), previewSink_);
 }
 

@@ -21,6 +21,7 @@
 
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/wait_cursor.h"
 
 namespace canalix::shell {
 namespace {
@@ -28,15 +29,6 @@ namespace {
 // The opening sound: two tones of one clock tick each.
 constexpr int kOpenHighHz = 4000, kOpenLowHz = 3000, kClockTickMs = 55;
 constexpr int kPictureSize = 48;
-
-// The wait cursor for the life of the object.
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 QPushButton* makeButton(const QIcon& icon, std::string_view text, std::string_view tooltip,
                         const char* objectName, QWidget* parent) {
@@ -139,7 +131,7 @@ void IndicesDialog::showEvent(QShowEvent* event) {
   if (opened_) return;
   opened_ = true;
   {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     ui_.tone(kOpenHighHz, kClockTickMs);
     ui_.tone(kOpenLowHz, kClockTickMs);
   }
@@ -160,7 +152,7 @@ void IndicesDialog::reorganise() {
   accept_->setEnabled(false);  // nothing but the progress may seem to answer while it runs
   cancel_->setEnabled(false);
   {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     store::ReorgOptions options;
     options.today = store::today();
     options.progress = [this](const store::ReorgProgress& p) { showProgress(p); };

@@ -7,6 +7,7 @@
 
 #include "accounting/accounting_fixture.h"
 #include "common/child_process.h"
+#include "common/placed_canvas.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/report.h"
@@ -198,41 +199,7 @@ TEST(LedgerRange, TheQuarterBeforeToday) {
   }
 }
 
-// Texts drawn on the pages with their positions.
-class PlacedCanvas : public output::PageCanvas {
- public:
-  PlacedCanvas() : geometry_(output::sheetGeometry(2100, 2970, false, 600, 0)) {}
-  const output::PageGeometry& geometry() const override { return geometry_; }
-  void StartPage() override { ++pages; }
-  void EndPage() override {}
-  void Say(int row, int col, std::string_view text, const output::PrintFont*, int, int, int, int) override {
-    said.push_back({row, col, std::string(text)});
-  }
-  void Line(int, int, int, int, const output::PrintPen*) override {}
-  void Box(int, int, int, int, const output::PrintPen*) override {}
-  void FillRect(const output::PixelRect&, const output::PrintBrush&) override {}
-  void SayBitmap(int, int, std::string_view, int, int) override {}
-  struct Text {
-    int row, col;
-    std::string text;
-  };
-  std::string at(double row, double col) const {
-    const output::PixelPoint p = Cmtr2Pix(row, col);
-    for (const Text& t : said)
-      if (t.row == p.row && t.col == p.col) return t.text;
-    return "(nada)";
-  }
-  bool saw(const std::string& text) const {
-    for (const Text& t : said)
-      if (t.text.find(text) != std::string::npos) return true;
-    return false;
-  }
-  int pages = 0;
-  std::vector<Text> said;
-
- private:
-  output::PageGeometry geometry_;
-};
+using canalix::testing::PlacedCanvas;
 
 LedgerReport yearReport(int kind, int type = 1) {
   LedgerReport r;
@@ -252,7 +219,7 @@ TEST_F(Ledger, SummaryLinesPerGroupTotalsAndANegativeBalance) {
   PlacedCanvas c;
   ASSERT_TRUE(summaryPrintout(port, *ws, c, yearReport(1)));
   EXPECT_EQ(c.pages, 1);
-  EXPECT_EQ(c.at(1, 1), "RESUMEN Gastos/Ingresos de  C.R. DE PRUEBA -  Año 2014 ");
+  EXPECT_EQ(c.at(1, 1), "RESUMEN Gastos/Ingresos de  C.R. DE PRUEBA -  Año 2014");
   EXPECT_EQ(c.at(3.3, 1), "A01  AGUA");
   EXPECT_EQ(c.at(3.8, 1), "B02  Código inexistente");
   // Right-aligned amounts are drawn from where they end.

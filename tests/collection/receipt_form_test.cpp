@@ -10,6 +10,7 @@
 
 #include "cli/cli_run.h"
 #include "common/data_dir.h"
+#include "common/placed_canvas.h"
 #include "config/configuration.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
@@ -68,48 +69,7 @@ TEST(ReceiptBarcode, AmountInCentsRoundedAndDueDateAsDayMonthYear) {
   EXPECT_EQ(code.identifier, "020115");
 }
 
-// A canvas that keeps every text with its position and alignment, and the
-// pictures drawn.
-class FormCanvas : public output::PageCanvas {
- public:
-  FormCanvas() : geometry_(output::sheetGeometry(2100, 2970, false, 600, 0)) {}
-  const output::PageGeometry& geometry() const override { return geometry_; }
-  void StartPage() override { ++pages; }
-  void EndPage() override {}
-  void Say(int row, int col, std::string_view text, const output::PrintFont*, int, int, int, int align) override {
-    said.push_back({row, col, std::string(text), align});
-  }
-  void Line(int, int, int, int, const output::PrintPen*) override {}
-  void Box(int, int, int, int, const output::PrintPen*) override {}
-  void FillRect(const output::PixelRect&, const output::PrintBrush&) override { ++fills; }
-  void SayBitmap(int row, int col, std::string_view image, int, int) override {
-    bitmaps.push_back({row, col, std::string(image), 0});
-  }
-  struct Text {
-    int row, col;
-    std::string text;
-    int align;
-  };
-  // The text at (row, col) centimetres without its trailing blanks, or "(nada)".
-  std::string at(double row, double col) const {
-    const output::PixelPoint p = Cmtr2Pix(row, col);
-    for (const Text& t : said)
-      if (t.row == p.row && t.col == p.col) return t.text.substr(0, t.text.find_last_not_of(' ') + 1);
-    return "(nada)";
-  }
-  bool saw(const std::string& text) const {
-    for (const Text& t : said)
-      if (t.text.find(text) != std::string::npos) return true;
-    return false;
-  }
-  int pages = 0;
-  int fills = 0;
-  std::vector<Text> said;
-  std::vector<Text> bitmaps;
-
- private:
-  output::PageGeometry geometry_;
-};
+using FormCanvas = canalix::testing::PlacedCanvas;
 
 class ReceiptForm : public testing::DataDirTest {
  protected:
@@ -260,7 +220,7 @@ TEST_F(ReceiptForm, BanksAndSelectionOrder) {
   const auto c = print({b, a, 999});
   EXPECT_EQ(c->pages, 2) << "a record number beyond the table is passed over";
   std::vector<std::string> numbers;
-  for (const FormCanvas::Text& t : c->said)
+  for (const FormCanvas::Placed& t : c->said)
     if (t.row == c->Cmtr2Pix(2.1, 15).row && t.col == c->Cmtr2Pix(2.1, 15).col) numbers.push_back(t.text);
   EXPECT_EQ(numbers, (std::vector<std::string>{"00007/05/2014", "00012/05/2014"}));
   EXPECT_EQ(c->at(22.0, 5.8), "2100-0418-45-0200051332");
@@ -331,6 +291,10 @@ TEST(ReceiptBarcodeReadBack, AHundredReceiptsDecodeWithZbarimg) {
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) decoded.push_back(line);
   EXPECT_EQ(decoded, expected);
+  // The first two pages (a plain stub and one with the surcharge schedule)
+  // kept as pictures for a person to look at.
+  if (const char* shots = std::getenv("CANALIX_SCREENSHOTS"))
+    std::system(("pdftoppm -f 1 -l 2 -r 80 -png " + pdf.string() + " " + shots + "/recibo").c_str());
   std::filesystem::remove_all(dir);
 }
 
