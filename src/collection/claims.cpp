@@ -1,5 +1,6 @@
 #include "collection/claims.h"
 
+#include "collection/area_place.h"
 #include "collection/receipt_form.h"
 #include "output/cp1252.h"
 #include "output/number_format.h"
@@ -14,21 +15,6 @@ using output::ALLTRIM;
 
 std::string utf8(std::string_view tableText) { return output::utf8FromCp1252(tableText); }
 std::string amountText(double v) { return output::TRANSFORM(output::Number(v), "@E 999,999.99"); }
-
-// Puts an area back on the order and record it stood on when made.
-class KeepPlace {
- public:
-  explicit KeepPlace(store::WorkArea& a) : a_(a), order_(a.INDEXORD()), recno_(a.RECNO()) {}
-  ~KeepPlace() {
-    a_.DBSETORDER(order_);
-    a_.DBGOTO(recno_);
-  }
-
- private:
-  store::WorkArea& a_;
-  int order_;
-  uint32_t recno_;
-};
 
 const output::PrintFont kArial8{"Arial", 8, false};
 const output::PrintFont kArial10{"Arial", 10, false};
@@ -89,7 +75,7 @@ bool isPending(const store::WorkArea& recibos) {
 
 std::vector<uint32_t> pendingReceipts(store::Workspace& ws, std::optional<std::string_view> year) {
   store::WorkArea& recibos = ws.area("RECIBOS");
-  KeepPlace keep(recibos);
+  AreaPlace keep(recibos);
   recibos.DBSETORDER(recibos.orderNumber("RECIPEN"));
   std::vector<uint32_t> records;
   for (recibos.DBGOTOP(); !recibos.Eof(); recibos.DBSKIP())
@@ -101,7 +87,7 @@ std::string ClaimLine::memberName() const { return ALLTRIM(tratami).empty() ? AL
 
 std::vector<ClaimLine> claimLines(store::Workspace& ws, const std::vector<uint32_t>& records) {
   store::WorkArea& r = ws.area("RECIBOS");
-  KeepPlace keep(r);
+  AreaPlace keep(r);
   std::vector<ClaimLine> lines;
   for (const uint32_t recno : records) {
     r.DBGOTO(recno);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "collection/area_place.h"
 #include "collection/receipt_form.h"
 #include "collection/remittance.h"
 #include "output/cp1252.h"
@@ -72,21 +73,6 @@ std::string readWhole(const std::filesystem::path& file, bool& ok) {
   ok = !in.bad();
   return text.str();
 }
-
-// Puts an area back on the order and record it stood on when made.
-class KeepPlace {
- public:
-  explicit KeepPlace(store::WorkArea& a) : a_(a), order_(a.INDEXORD()), recno_(a.RECNO()) {}
-  ~KeepPlace() {
-    a_.DBSETORDER(order_);
-    a_.DBGOTO(recno_);
-  }
-
- private:
-  store::WorkArea& a_;
-  int order_;
-  uint32_t recno_;
-};
 
 void matchPayment(ui::UiPort& ui, store::Workspace& ws, PaymentResult& row, const store::Sleeper& sleep) {
   const PaymentRecord& p = row.record;
@@ -231,8 +217,8 @@ PaymentsRun processPaymentsFile(ui::UiPort& ui, store::Workspace& ws, const std:
   ws.DBUSEAREA(true, layout->fileName(), alias, false, false, store::OpenIndex::kNone);
   store::WorkArea& results = ws.area(alias);
   {
-    KeepPlace keepParcels(ws.area("PARCELAS"));
-    KeepPlace keepReceipts(ws.area("RECIBOS"));
+    AreaPlace keepParcels(ws.area("PARCELAS"));
+    AreaPlace keepReceipts(ws.area("RECIBOS"));
     for (PaymentRecord& r : records) {
       // The marker is overwritten in the working copy so it is not read again.
       text.replace(r.offset + 1, 7, "BORRADO");
