@@ -55,6 +55,13 @@ int importReadingsVerb(const Args& args);
 // generate DIR --year Y --number NN [...]: the bulk generation of a period.
 int generateVerb(const Args& args);
 
+// payments DIR FILE [--results OUT.DBF]: the bank's payments file processed
+// as the receipts browser does; one line per record with its result.
+int paymentsVerb(const Args& args);
+// claims DIR --year Y OUT.pdf: the claim detail pages of every pending
+// receipt of year Y, one page (or more) per member.
+int claimsVerb(const Args& args);
+
 
 // Prints `message` on stderr as an error of canalix-cli; returns exit code 1.
 int fail(const std::string& message);

@@ -1,5 +1,7 @@
 #include "collection/receipts_browser.h"
 
+#include "collection/payments_dialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -33,7 +35,6 @@ namespace {
 using namespace members::browse;
 using store::WorkArea;
 
-constexpr std::string_view kLaterNotice = "Esta opción estará disponible en una próxima versión de CANALIX.";
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 ui::BrowseColumn additional() {
@@ -208,7 +209,10 @@ QWidget* ReceiptsBrowser::buildButtons() {
   connect(addButton(Button::kPrint, "    Imprimir", " Imprimir", "PRINT"), &QAbstractButton::clicked, this,
           [this] { printSelection(); });
   connect(addButton(Button::kPayments, "    Procesado de fichero de pagos", nullptr, "PAGOS"),
-          &QAbstractButton::clicked, this, [this] { ui_.info(kLaterNotice, "Procesado de fichero de pagos"); });
+          &QAbstractButton::clicked, this, [this] {
+            FICHEROPAGOS(this, ui_, ws_);
+            afterOperation();
+          });
   for (Button b : {Button::kEdit, Button::kDelete, Button::kPrint, Button::kPayments}) h->addWidget(buttons_[b]);
   h->addSpacing(12);
   connect(addButton(Button::kSelectAll, nullptr, " Selecciona/Deselecciona todos los recibos ", "LEVELT"),

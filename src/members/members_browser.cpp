@@ -1,5 +1,7 @@
 #include "members/members_browser.h"
 
+#include "collection/pending_browser.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -198,13 +200,10 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   layout->addWidget(buildReceipts(), 2);
 
   search_->installEventFilter(this);
-  // The screens these open are not in this version yet: they say so, as the
-  // main window's entries of such screens do.
-  for (Button later : {Button::kReceiptsPending}) {
-    auto* b = qobject_cast<QAbstractButton*>(buttons_[later]);
-    connect(b, &QAbstractButton::clicked, this,
-            [this, b] { ui_.info(shell::kLaterNotice, ui::fromQt(b->toolTip().trimmed())); });
-  }
+  connect(qobject_cast<QAbstractButton*>(buttons_[Button::kReceiptsPending]), &QAbstractButton::clicked, this, [this] {
+    collection::PendingBrowser pending(ui_, ws_, this);
+    pending.exec();
+  });
   connect(qobject_cast<QAbstractButton*>(buttons_[Button::kParcelsAll]), &QAbstractButton::clicked, this, [this] {
     billing::PARCELASTODAS(this, ui_, ws_, year_, community_);
     // The parcels come back scoped to the member; readings may have changed.

@@ -469,6 +469,11 @@ constexpr CatalogueField kLecturas[] = {
 
 // HACIDIS of the bank payments file: one payment per row.
 constexpr CatalogueField kHacidisPagos[] = {
+    {"EMISORA", 'C', 8, 0},
+    {"ENTIDAD", 'C', 4, 0},
+    {"SUCURSAL", 'C', 4, 0},
+    {"FECHAP", 'C', 6, 0},
+    {"IMPORTE", 'C', 12, 0},
     {"FECHALP", 'C', 6, 0},
     {"REFERENCIA", 'C', 13, 0},
     {"FECHAPT", 'D', 8, 0},

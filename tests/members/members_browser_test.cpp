@@ -373,19 +373,6 @@ TEST_F(MembersBrowserTest, EachDeletionNamesItsRecordAndKeepsWhatItsGuardKeeps) 
   EXPECT_EQ(b->receipts()->rows(), 1);
 }
 
-TEST_F(MembersBrowserTest, ButtonsOfScreensStillToComeSaySo) {
-  addMember("   1", "ALONSO");
-  addParcel("00001", "   1", 2.5);
-  addReceiptRecord("00001", "   1", "01", 45.00, 0.00);
-  auto b = open();
-  for (Button later : {Button::kReceiptsPending}) {
-    port.clear();
-    click(*b, later);
-    ASSERT_EQ(port.calls().size(), 1u) << int(later);
-    EXPECT_EQ(port.calls()[0].text, "Esta opción estará disponible en una próxima versión de CANALIX.");
-  }
-}
-
 // The receipts' button and the caption beside it open the receipts browser
 // of the working year; on its closing the members browser still shows the
 // receipts of its parcel.

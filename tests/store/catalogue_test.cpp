@@ -168,7 +168,7 @@ TEST(Catalogue, WorkTablesByUse) {
   };
   const std::vector<Case> cases = {
       {"LECTURAS", WorkUse::kReadings, 9, 1 + 127 + 10 + 9 + 20 + 15 + 15 + 29 + 6 + 8},
-      {"HACIDIS", WorkUse::kPayments, 12, 1 + 6 + 13 + 8 + 9 + 9 + 8 + 5 + 2 + 4 + 4 + 45 + 45},
+      {"HACIDIS", WorkUse::kPayments, 17, 1 + 8 + 4 + 4 + 6 + 12 + 6 + 13 + 8 + 9 + 9 + 8 + 5 + 2 + 4 + 4 + 45 + 45},
       {"HACIDIS2", WorkUse::kNorma19, 1, 91},
       {"HACIDIS", WorkUse::kNorma19, 1, 163},
       {"hacidis2", WorkUse::kSepa, 1, 91},
@@ -186,7 +186,7 @@ TEST(Catalogue, WorkTablesByUse) {
   }
   EXPECT_EQ(findWorkTable("LECTURAS", WorkUse::kSepa), nullptr);
   EXPECT_EQ(findWorkTable("SOCIOS", WorkUse::kNone), nullptr);
-  EXPECT_EQ(findWorkTable("HACIDIS", WorkUse::kPayments)->fields[9].name, "NumSocio");
+  EXPECT_EQ(findWorkTable("HACIDIS", WorkUse::kPayments)->fields[14].name, "NumSocio");
   EXPECT_EQ(findWorkTable("LECTURAS", WorkUse::kReadings)->fields[8].type, 'N');
 }
 
