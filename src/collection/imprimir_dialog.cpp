@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "collection/receipt_form.h"
+#include "collection/receipt_listing_dialog.h"
 #include "collection/receipts_browse.h"
 #include "collection/yearly_summaries_qt.h"
 #include "members/member_listings.h"
@@ -77,9 +78,6 @@ ImprimirDialog::ImprimirDialog(ui::UiPort& ui, store::Workspace& ws, const std::
                                      "breakdownButton", this);
   auto* listing = ui::dialogButton("LISTADO", "&Listado", "Listado de recibos", "listingButton", this);
   auto* exit = ui::dialogButton("SALIDA", "    Salir", "Salir a Pantalla Anterior", "exitButton", this);
-  // The listing comes with its own screen.
-  listing->setEnabled(false);
-  listing->setToolTip(listing->toolTip() + QStringLiteral(" (próxima versión)"));
   for (QPushButton* b : {receipts, labels, summary, breakdown, listing}) buttons->addWidget(b);
   buttons->addStretch(1);
   buttons->addWidget(exit);
@@ -100,6 +98,7 @@ ImprimirDialog::ImprimirDialog(ui::UiPort& ui, store::Workspace& ws, const std::
   connect(labels, &QPushButton::clicked, this, &ImprimirDialog::printLabels);
   connect(summary, &QPushButton::clicked, this, [this] { printSummary(false); });
   connect(breakdown, &QPushButton::clicked, this, [this] { printSummary(true); });
+  connect(listing, &QPushButton::clicked, this, &ImprimirDialog::printListing);
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -146,6 +145,12 @@ void ImprimirDialog::printSummary(bool breakdown) {
   // The browser's scope again, on the receipt it stood on.
   FILTRADO(recibos, year, filter_ == kFilterAll, number);
   recibos.DBGOTO(eof ? recibos.LASTREC() + 1 : recno);
+}
+
+void ImprimirDialog::printListing() {
+  std::vector<std::string> keys;
+  for (const SelectedReceipt& s : selection_) keys.push_back(s.key);
+  IMPRIMELISTADO(this, ui_, ws_, keys, selectionRecords(selection_), previewSink_);
 }
 
 void ImprimirDialog::done(int result) {

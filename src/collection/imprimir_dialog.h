@@ -43,6 +43,8 @@ class ImprimirDialog : public QDialog {
   // The year's summary, or its breakdown by concept, for the receipts' year;
   // RECIBOS is scoped again by the browser's filter on its receipt.
   void printSummary(bool breakdown);
+  // IMPRIMELISTADO over the selected receipts.
+  void printListing();
   void done(int result) override;
 
  private:

@@ -16,6 +16,7 @@
 #include "collection/receipts_browse.h"
 
 #include "collection/receipts_browser.h"
+#include "config/configuration.h"
 #include "collection_fixture.h"
 #include "common/data_dir.h"
 #include "output/text_format.h"
@@ -147,8 +148,60 @@ TEST_F(ImprimirDialogTest, LabelsAndYearlySummariesPrintFromTheirButtons) {
     EXPECT_EQ(inScope, 2) << c.button << ": the year's scope again";
     r.DBGOTO(b);
   }
-  EXPECT_FALSE(child<QPushButton>(dialog, "listingButton")->isEnabled());
+}
 
+// "Listado" opens the listing dialog over the same selection; its "Imprimir"
+// prints the chosen columns of those receipts and keeps the options.
+TEST_F(ImprimirDialogTest, TheListingButtonPrintsTheSelectedReceipts) {
+  const uint32_t a = addReceipt("00001", "UNO");
+  addReceipt("00002", "DOS");
+  const uint32_t c = addReceipt("00003", "TRES");
+  setConfig([](store::WorkArea& f) {
+    f.put("PrevisuC4", true);
+    f.put("LNombreS4", false);
+    f.put("LTotal4", false);
+  });
+  ws->area("RECIBOS").DBGOTO(a);
+  ImprimirDialog dialog(port, *ws, "Todos", {{"3 - TRES", c}, {"1 - UNO", a}});
+  std::vector<output::RecordedJob> jobs;
+  dialog.setPreviewSink([&](output::RecordedJob&& job, bool) { jobs.push_back(std::move(job)); });
+  dialog.show();
+  auto* listing = child<QPushButton>(dialog, "listingButton");
+  ASSERT_TRUE(listing->isEnabled());
+  EXPECT_FALSE(listing->toolTip().contains(QStringLiteral("versión")));
+  QString title, count;
+  int keys = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* open = QApplication::activeModalWidget();
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->objectName(), QStringLiteral("LISTAREC"));
+    title = open->windowTitle();
+    count = child<QLabel>(*open, "count")->text();
+    keys = child<QListWidget>(*open, "selection")->count();
+    canalix::testing::saveScreenshot(*open, QStringLiteral("listado_recibos_dialog"));
+    // The user ticks the member's name and the total with surcharge.
+    for (const char* name : {"LNombreS4", "LTotal4"}) {
+      auto* box = child<QCheckBox>(*open, name);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+    QTest::mouseClick(child<QPushButton>(*open, "print"), Qt::LeftButton);
+  });
+  QTest::mouseClick(listing, Qt::LeftButton);
+  EXPECT_EQ(title, QStringLiteral("Imprimir Listado de recibos seleccionados"));
+  EXPECT_EQ(count, QStringLiteral("2 recibos seleccionados"));
+  EXPECT_EQ(keys, 2);
+  ASSERT_EQ(jobs.size(), 1u) << port.dump();
+  EXPECT_EQ(jobs[0].documentName(), "Listado de RECIBOS");
+  const std::filesystem::path pdf = dir / "listado.pdf";
+  ASSERT_TRUE(output::writePdf(jobs[0], pdf));
+  const QString text = output::testing::pdfPages(QString::fromStdString(pdf.string())).join("");
+  EXPECT_TRUE(text.contains("00001/02/2014") && text.contains("UNO")) << text.toStdString();
+  EXPECT_TRUE(text.contains("00003/02/2014") && text.contains("TRES"));
+  EXPECT_FALSE(text.contains("00002/02/2014")) << "not selected";
+  EXPECT_TRUE(text.contains("Total+Rec."));
+  EXPECT_TRUE(text.contains("25,00")) << "the total of the two receipts";
+  EXPECT_EQ(ws->area("RECIBOS").RECNO(), a) << "back on the browser's receipt";
+  EXPECT_TRUE(config::configurationRecord(*ws).getLogical("LTotal4")) << "the options are kept";
 }
 
 // The labels' sender flag prints the community's name in the corner.

@@ -1,0 +1,161 @@
+#include "collection/receipt_listing_dialog.h"
+
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "members/print_dialog_parts_qt.h"
+#include "output/date_format.h"
+#include "output/text_format.h"
+#include "ui/qt/bitmap_icons.h"
+#include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
+#include "ui/qt/qt_text.h"
+
+namespace canalix::collection {
+namespace {
+
+QString printerTitle() {
+  const std::string name = output::NOMBREIMPRESORA();
+  return name.empty() ? ui::toQt(kReceiptListingTitle) : ui::toQt("Imprimir en la impresora " + name);
+}
+
+}  // namespace
+
+ReceiptListingDialog::ReceiptListingDialog(const std::vector<std::string>& entries,
+                                           const ReceiptListingOptions& options, QWidget* parent)
+    : QDialog(parent), initial_(options), font_(options.font) {
+  setObjectName("LISTAREC");
+  setWindowTitle(ui::toQt(kReceiptListingTitle));
+  auto* layout = new QVBoxLayout(this);
+  members::addSelection(layout, entries, this, 0, 130);
+  if (auto* count = findChild<QLabel*>("count")) count->setText(ui::toQt(std::to_string(entries.size()) + " recibos seleccionados"));
+
+  QFormLayout* form = ui::rightAlignedForm();
+  title_ = new ui::EditField(this);
+  title_->setObjectName("LTitu4");
+  title_->bindText(output::PADR(options.title, 40));
+  date_ = new ui::EditField(this);
+  date_->setObjectName("date");
+  date_->bindDate(options.date);
+  form->addRow(ui::captionFor("&Título del listado", title_), title_);
+  form->addRow(ui::captionFor("&Fecha", date_), date_);
+  layout->addLayout(form);
+
+  doubleSpacing_ = new QCheckBox("Doble espacio", this);
+  doubleSpacing_->setObjectName("LDoble4");
+  doubleSpacing_->setChecked(options.doubleSpacing);
+  grid_ = new QCheckBox("Cuadrícula", this);
+  grid_->setObjectName("LFila4");
+  grid_->setChecked(options.grid);
+  preview_ = new QCheckBox("Previsualizar", this);
+  preview_->setObjectName("PrevisuC4");
+  preview_->setChecked(options.preview);
+  auto* boxes = new QHBoxLayout;
+  for (QCheckBox* b : {doubleSpacing_, grid_, preview_}) boxes->addWidget(b);
+  boxes->addStretch(1);
+  layout->addLayout(boxes);
+
+  auto addSwitches = [&](const char* caption, const std::vector<ReceiptListingSwitch>& list, int rows) {
+    auto* group = new QGroupBox(QString::fromUtf8(caption), this);
+    auto* grid = new QGridLayout(group);
+    for (size_t i = 0; i < list.size(); ++i) {
+      auto* c = new QCheckBox(QString::fromUtf8(list[i].caption), group);
+      c->setObjectName(list[i].field);
+      c->setChecked(options.*list[i].value);
+      grid->addWidget(c, int(i) % rows, int(i) / rows);
+      switches_.emplace_back(c, list[i].value);
+    }
+    layout->addWidget(group);
+  };
+  addSwitches("Columnas", receiptListingColumns(), 4);
+  addSwitches("Importes por concepto", receiptListingConcepts(), 3);
+
+  auto* printer = new QToolButton(this);
+  printer->setObjectName("printerSetup");
+  printer->setIcon(ui::bitmapIcon("PRINT"));
+  printer->setIconSize(QSize(24, 24));
+  printer->setToolTip(QString::fromUtf8("Configurar Impresión"));
+  connect(printer, &QToolButton::clicked, this, [this] {
+    output::PRINTERSETUP(this);
+    setWindowTitle(printerTitle());
+  });
+  auto* font = new QToolButton(this);
+  font->setObjectName("font");
+  font->setIcon(ui::bitmapIcon("FUENTE"));
+  font->setText("Aa");
+  font->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  font->setToolTip(QString::fromUtf8("Elegir tipo de letra y tamaño"));
+  connect(font, &QToolButton::clicked, this, &ReceiptListingDialog::chooseFont);
+  auto* print = new QPushButton(ui::bitmapIcon("PRINT"), "    Imprimir", this);
+  print->setObjectName("print");
+  print->setToolTip(" Imprimir listado ");
+  print->setDefault(true);
+  connect(print, &QPushButton::clicked, this, &ReceiptListingDialog::accept);
+  auto* cancel = new QPushButton(ui::bitmapIcon("CANCELAR"), "    Cancelar", this);
+  cancel->setObjectName("cancel");
+  cancel->setToolTip(QString::fromUtf8(" Cancelar impresión "));
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(printer);
+  bottom->addWidget(font);
+  bottom->addStretch(1);
+  bottom->addWidget(print);
+  bottom->addWidget(cancel);
+  layout->addLayout(bottom);
+}
+
+ReceiptListingDialog::~ReceiptListingDialog() = default;
+
+void ReceiptListingDialog::chooseFont() {
+  QFont current(QString::fromStdString(font_.face));
+  current.setPointSizeF(font_.points);
+  current.setBold(font_.bold);
+  current.setItalic(font_.italic);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, current, this, QString::fromUtf8("Elegir tipo de letra y tamaño"));
+  if (!ok) return;
+  font_ = {chosen.family().toStdString(), chosen.pointSizeF() > 0 ? chosen.pointSizeF() : 10, chosen.bold(),
+           chosen.italic()};
+}
+
+ReceiptListingOptions ReceiptListingDialog::options() const {
+  ReceiptListingOptions o = initial_;
+  o.title = title_->textValue();
+  o.date = date_->dateValue();
+  o.doubleSpacing = doubleSpacing_->isChecked();
+  o.grid = grid_->isChecked();
+  o.preview = preview_->isChecked();
+  for (const auto& [box, value] : switches_) o.*value = box->isChecked();
+  o.font = font_;
+  return o;
+}
+
+void ReceiptListingDialog::accept() {
+  if (!ui::EditField::checkAll(this)) return;
+  QDialog::accept();
+}
+
+void IMPRIMELISTADO(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, const std::vector<std::string>& entries,
+                    const std::vector<uint32_t>& records, const output::TPrinter::PreviewSink& previewSink) {
+  ReceiptListingDialog dialog(entries, readReceiptListingOptions(ws, output::DATE()), parent);
+  const bool print = dialog.exec() == QDialog::Accepted;
+  const ReceiptListingOptions options = dialog.options();
+  storeReceiptListingOptions(ui, ws, options);
+  if (!print) return;
+  output::TPrinter printer(ui);
+  if (previewSink) printer.setPreviewSink(previewSink);
+  if (printer.PRINTBEGIN(std::string(kReceiptListingDocument), false, options.preview, {}, /*modal=*/true)) {
+    printReceiptListing(printer, ui, ws, options, records);
+    printer.PRINTEND();
+  }
+}
+
+}  // namespace canalix::collection
