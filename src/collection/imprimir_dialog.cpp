@@ -16,6 +16,7 @@
 #include "collection/receipts_browse.h"
 #include "collection/yearly_summaries_qt.h"
 #include "members/member_listings.h"
+#include "output/cp1252.h"
 #include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/wait_cursor.h"
@@ -149,7 +150,8 @@ void ImprimirDialog::printSummary(bool breakdown) {
 
 void ImprimirDialog::printListing() {
   std::vector<std::string> keys;
-  for (const SelectedReceipt& s : selection_) keys.push_back(s.key);
+  // The listing dialog shows table text; the keys here are UTF-8.
+  for (const SelectedReceipt& s : selection_) keys.push_back(output::cp1252FromUtf8(s.key));
   IMPRIMELISTADO(this, ui_, ws_, keys, selectionRecords(selection_), previewSink_);
 }
 

@@ -162,14 +162,14 @@ TEST_F(ImprimirDialogTest, TheListingButtonPrintsTheSelectedReceipts) {
     f.put("LTotal4", false);
   });
   ws->area("RECIBOS").DBGOTO(a);
-  ImprimirDialog dialog(port, *ws, "Todos", {{"3 - TRES", c}, {"1 - UNO", a}});
+  ImprimirDialog dialog(port, *ws, "Todos", {{"3 - TRES", c}, {"1 - PEÑÓN", a}});
   std::vector<output::RecordedJob> jobs;
   dialog.setPreviewSink([&](output::RecordedJob&& job, bool) { jobs.push_back(std::move(job)); });
   dialog.show();
   auto* listing = child<QPushButton>(dialog, "listingButton");
   ASSERT_TRUE(listing->isEnabled());
   EXPECT_FALSE(listing->toolTip().contains(QStringLiteral("versión")));
-  QString title, count;
+  QString title, count, second;
   int keys = 0;
   QTimer::singleShot(0, [&] {
     QWidget* open = QApplication::activeModalWidget();
@@ -178,6 +178,7 @@ TEST_F(ImprimirDialogTest, TheListingButtonPrintsTheSelectedReceipts) {
     title = open->windowTitle();
     count = child<QLabel>(*open, "count")->text();
     keys = child<QListWidget>(*open, "selection")->count();
+    second = child<QListWidget>(*open, "selection")->item(1)->text();
     canalix::testing::saveScreenshot(*open, QStringLiteral("listado_recibos_dialog"));
     // The user ticks the member's name and the total with surcharge.
     for (const char* name : {"LNombreS4", "LTotal4"}) {
@@ -190,6 +191,7 @@ TEST_F(ImprimirDialogTest, TheListingButtonPrintsTheSelectedReceipts) {
   EXPECT_EQ(title, QStringLiteral("Imprimir Listado de recibos seleccionados"));
   EXPECT_EQ(count, QStringLiteral("2 recibos seleccionados"));
   EXPECT_EQ(keys, 2);
+  EXPECT_EQ(second, QStringLiteral("1 - PEÑÓN"));
   ASSERT_EQ(jobs.size(), 1u) << port.dump();
   EXPECT_EQ(jobs[0].documentName(), "Listado de RECIBOS");
   const std::filesystem::path pdf = dir / "listado.pdf";
