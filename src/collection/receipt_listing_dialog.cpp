@@ -19,15 +19,6 @@
 #include "ui/qt/qt_text.h"
 
 namespace canalix::collection {
-namespace {
-
-QString printerTitle() {
-  const std::string name = output::NOMBREIMPRESORA();
-  return name.empty() ? ui::toQt(kReceiptListingTitle) : ui::toQt("Imprimir en la impresora " + name);
-}
-
-}  // namespace
-
 ReceiptListingDialog::ReceiptListingDialog(const std::vector<std::string>& entries,
                                            const ReceiptListingOptions& options, QWidget* parent)
     : QDialog(parent), initial_(options), font_(options.font) {
@@ -77,22 +68,6 @@ ReceiptListingDialog::ReceiptListingDialog(const std::vector<std::string>& entri
   addSwitches("Columnas", receiptListingColumns(), 4);
   addSwitches("Importes por concepto", receiptListingConcepts(), 3);
 
-  auto* printer = new QToolButton(this);
-  printer->setObjectName("printerSetup");
-  printer->setIcon(ui::bitmapIcon("PRINT"));
-  printer->setIconSize(QSize(24, 24));
-  printer->setToolTip(QString::fromUtf8("Configurar Impresión"));
-  connect(printer, &QToolButton::clicked, this, [this] {
-    output::PRINTERSETUP(this);
-    setWindowTitle(printerTitle());
-  });
-  auto* font = new QToolButton(this);
-  font->setObjectName("font");
-  font->setIcon(ui::bitmapIcon("FUENTE"));
-  font->setText("Aa");
-  font->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  font->setToolTip(QString::fromUtf8("Elegir tipo de letra y tamaño"));
-  connect(font, &QToolButton::clicked, this, &ReceiptListingDialog::chooseFont);
   auto* print = new QPushButton(ui::bitmapIcon("PRINT"), "    Imprimir", this);
   print->setObjectName("print");
   print->setToolTip(" Imprimir listado ");
@@ -104,8 +79,7 @@ ReceiptListingDialog::ReceiptListingDialog(const std::vector<std::string>& entri
   cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(printer);
-  bottom->addWidget(font);
+  members::addPrinterAndFontButtons(bottom, this, kReceiptListingTitle, &font_);
   bottom->addStretch(1);
   bottom->addWidget(print);
   bottom->addWidget(cancel);
@@ -113,18 +87,6 @@ ReceiptListingDialog::ReceiptListingDialog(const std::vector<std::string>& entri
 }
 
 ReceiptListingDialog::~ReceiptListingDialog() = default;
-
-void ReceiptListingDialog::chooseFont() {
-  QFont current(QString::fromStdString(font_.face));
-  current.setPointSizeF(font_.points);
-  current.setBold(font_.bold);
-  current.setItalic(font_.italic);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, current, this, QString::fromUtf8("Elegir tipo de letra y tamaño"));
-  if (!ok) return;
-  font_ = {chosen.family().toStdString(), chosen.pointSizeF() > 0 ? chosen.pointSizeF() : 10, chosen.bold(),
-           chosen.italic()};
-}
 
 ReceiptListingOptions ReceiptListingDialog::options() const {
   ReceiptListingOptions o = initial_;

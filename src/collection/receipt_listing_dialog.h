@@ -40,8 +40,6 @@ class ReceiptListingDialog : public QDialog {
   void accept() override;
 
  private:
-  void chooseFont();
-
   ReceiptListingOptions initial_;
   output::PrintFont font_;
   ui::EditField* title_ = nullptr;

@@ -46,11 +46,6 @@ constexpr ColumnBox kColumnBoxes[] = {
 constexpr const char* kLayoutCaptions[] = {"1 - Hoja de votaciones (votos, superficie y firma)",
                                            "2 - Columnas elegidas", "3 - Ficha en dos líneas"};
 
-QString printerTitle() {
-  const std::string name = output::NOMBREIMPRESORA();
-  return name.empty() ? ui::toQt(kListingDialogTitle) : ui::toQt("Imprimir en la impresora " + name);
-}
-
 }  // namespace
 
 MemberListingDialog::MemberListingDialog(const std::vector<std::string>& entries, const ListingOptions& options,
@@ -110,22 +105,6 @@ MemberListingDialog::MemberListingDialog(const std::vector<std::string>& entries
   }
   layout->addWidget(chosen);
 
-  auto* printer = new QToolButton(this);
-  printer->setObjectName("printerSetup");
-  printer->setIcon(ui::bitmapIcon("PRINT"));
-  printer->setIconSize(QSize(24, 24));
-  printer->setToolTip("Configurar Impresión");
-  connect(printer, &QToolButton::clicked, this, [this] {
-    output::PRINTERSETUP(this);
-    setWindowTitle(printerTitle());
-  });
-  auto* font = new QToolButton(this);
-  font->setObjectName("font");
-  font->setIcon(ui::bitmapIcon("FUENTE"));
-  font->setText("Aa");
-  font->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  font->setToolTip(QString::fromUtf8("Elegir tipo de letra y tamaño"));
-  connect(font, &QToolButton::clicked, this, &MemberListingDialog::chooseFont);
   auto* print = new QPushButton(ui::bitmapIcon("PRINT"), "Imprimir", this);
   print->setObjectName("print");
   print->setDefault(true);
@@ -135,8 +114,7 @@ MemberListingDialog::MemberListingDialog(const std::vector<std::string>& entries
   cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(printer);
-  bottom->addWidget(font);
+  addPrinterAndFontButtons(bottom, this, kListingDialogTitle, &font_);
   bottom->addStretch(1);
   bottom->addWidget(print);
   bottom->addWidget(cancel);
@@ -149,18 +127,6 @@ MemberListingDialog::~MemberListingDialog() = default;
 void MemberListingDialog::layoutChosen() {
   const bool columns = layouts_.size() > 1 && layouts_[1]->isChecked();
   for (QCheckBox* c : columns_) c->setEnabled(columns);
-}
-
-void MemberListingDialog::chooseFont() {
-  QFont current(QString::fromStdString(font_.face));
-  current.setPointSizeF(font_.points);
-  current.setBold(font_.bold);
-  current.setItalic(font_.italic);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, current, this, QString::fromUtf8("Elegir tipo de letra y tamaño"));
-  if (!ok) return;
-  font_ = {chosen.family().toStdString(), chosen.pointSizeF() > 0 ? chosen.pointSizeF() : 10, chosen.bold(),
-           chosen.italic()};
 }
 
 ListingOptions MemberListingDialog::options() const {

@@ -43,7 +43,6 @@ class MemberListingDialog : public QDialog {
 
  private:
   void layoutChosen();
-  void chooseFont();
 
   ListingOptions initial_;
   output::PrintFont font_;

@@ -1,14 +1,17 @@
 #include "members/print_dialog_parts_qt.h"
 
 #include <QDialog>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "members/member_listings.h"
 #include "output/cp1252.h"
+#include "output/page_printer_qt.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/qt_text.h"
 
@@ -38,6 +41,39 @@ void addExitRow(QVBoxLayout* layout, QDialog* dialog) {
   bottom->addStretch(1);
   bottom->addWidget(exit);
   layout->addLayout(bottom);
+}
+
+void addPrinterAndFontButtons(QHBoxLayout* row, QDialog* dialog, std::string_view title, output::PrintFont* font) {
+  auto* printer = new QToolButton(dialog);
+  printer->setObjectName("printerSetup");
+  printer->setIcon(ui::bitmapIcon("PRINT"));
+  printer->setIconSize(QSize(24, 24));
+  printer->setToolTip(QString::fromUtf8("Configurar Impresión"));
+  QObject::connect(printer, &QToolButton::clicked, dialog, [dialog, caption = std::string(title)] {
+    output::PRINTERSETUP(dialog);
+    const std::string name = output::NOMBREIMPRESORA();
+    dialog->setWindowTitle(ui::toQt(name.empty() ? caption : "Imprimir en la impresora " + name));
+  });
+  auto* choose = new QToolButton(dialog);
+  choose->setObjectName("font");
+  choose->setIcon(ui::bitmapIcon("FUENTE"));
+  choose->setText("Aa");
+  choose->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  choose->setToolTip(QString::fromUtf8("Elegir tipo de letra y tamaño"));
+  QObject::connect(choose, &QToolButton::clicked, dialog, [dialog, font] {
+    QFont current(QString::fromStdString(font->face));
+    current.setPointSizeF(font->points);
+    current.setBold(font->bold);
+    current.setItalic(font->italic);
+    bool ok = false;
+    const QFont chosen =
+        QFontDialog::getFont(&ok, current, dialog, QString::fromUtf8("Elegir tipo de letra y tamaño"));
+    if (!ok) return;
+    *font = {chosen.family().toStdString(), chosen.pointSizeF() > 0 ? chosen.pointSizeF() : 10, chosen.bold(),
+             chosen.italic()};
+  });
+  row->addWidget(printer);
+  row->addWidget(choose);
 }
 
 }  // namespace canalix::members

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "output/page_canvas.h"
+
 class QDialog;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace canalix::members {
@@ -18,5 +22,11 @@ void addSelection(QVBoxLayout* layout, const std::vector<std::string>& entries, 
 
 // Adds to `layout` a row with "Salir" (named "exit") at its right, closing `dialog`.
 void addExitRow(QVBoxLayout* layout, QDialog* dialog);
+
+// The printer set-up and font tool buttons of a listing dialog, added to
+// `row`: after the set-up the dialog is titled after the chosen printer (or
+// `title` when none is named); the font button lets the user replace `*font`,
+// which must outlive the dialog's buttons.
+void addPrinterAndFontButtons(QHBoxLayout* row, QDialog* dialog, std::string_view title, output::PrintFont* font);
 
 }  // namespace canalix::members
