@@ -178,9 +178,8 @@ bool REPORTEREC(output::PageCanvas& job, ui::UiPort& ui, store::Workspace& ws, s
   output::RPTEND(*r);
   if (o.grid) {
     r->CellView();
-    // The blank column stays without rules.
-    for (auto& c : r->columns)
-      if (c->titles.size() == 1 && c->titles.front()().empty()) c->grid = false;
+    // The blank column, last but the account, stays without rules.
+    if (o.blank) r->columns[r->columns.size() - (o.account ? 2 : 1)]->grid = false;
   }
   const std::unordered_set<uint32_t> wanted(listed.begin(), listed.end());
   recibos.DBGOTOP();

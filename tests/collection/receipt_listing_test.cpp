@@ -128,6 +128,21 @@ TEST_F(ReceiptListing, OnlyTheFirstColumnPrintsNoTotals) {
   EXPECT_FALSE(text.contains(QRegularExpression("[0-9],[0-9][0-9]"))) << "no amounts, no totals line";
 }
 
+// A blank column to write on by hand, then the bank account, in a grid.
+TEST_F(ReceiptListing, TheBlankColumnStandsBeforeTheAccount) {
+  ReceiptListingOptions o;
+  o.title = "CUENTAS";
+  o.date = store::makeDate(2014, 5, 20);
+  o.grid = o.blank = o.account = o.memberName = true;
+  o.doubleSpacing = true;
+  const QString text = listing(o, {a, b}, "listado_cuentas.pdf");
+  const QString row = lineWith(text, "00007/05/2014");
+  EXPECT_EQ(row.toStdString(), "00007/05/2014 GARCIA LOPEZ ANTONIO 21000418450200051332");
+  EXPECT_TRUE(text.contains("Cuenta Bancaria"));
+  EXPECT_EQ(lineWith(text, "00003/05/2014").toStdString(), "00003/05/2014 PEREZ RUIZ MARIA")
+      << "a receipt paid at the counter has no account";
+}
+
 TEST_F(ReceiptListing, TheOptionsAreKeptInTheConfiguration) {
   ReceiptListingOptions o = readReceiptListingOptions(*ws, store::makeDate(2014, 6, 1));
   o.title = "LISTADO";
