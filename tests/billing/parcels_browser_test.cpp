@@ -16,6 +16,8 @@
 #include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "output/text_format.h"
+#include "store/table_orders.h"
+#include "ui/scripted_port.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/edit_field.h"
 
@@ -116,6 +118,24 @@ TEST_F(ParcelsScreens, GenerationDialogTemplateNumberAndDates) {
   canalix::testing::typeIntoField(dialog.field("NumRecibo"), "3");
   EXPECT_NE(port.dump().find("Por favor, introduzca el número de recibo con 2 dígitos"), std::string::npos)
       << port.dump();
+}
+
+// The browser over the demonstration community's parcels and readings.
+TEST(ParcelsBrowserDemo, Picture) {
+  if (qEnvironmentVariable("CANALIX_SCREENSHOTS").isEmpty()) GTEST_SKIP() << "sin carpeta de imágenes";
+  char tmpl[] = "/tmp/canalix-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path dir = tmpl;
+  ASSERT_EQ(std::system((std::string(CANALIX_CLI) + " demo " + dir.string() + " >/dev/null").c_str()), 0);
+  {
+    store::Workspace ws(dir);
+    store::ABREFI(ws);
+    ui::ScriptedPort port;
+    ParcelsBrowser b(port, ws, 2013, " Gestión de Comunidad de Regantes");
+    b.list()->goToRow(3);
+    canalix::testing::saveScreenshot(b, "parcelas-demo");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "collection/pending_browser.h"
 #include "collection/receipts_browser.h"
 #include "collection/remittance_dialog.h"
 #include "collection_fixture.h"
@@ -205,6 +206,8 @@ TEST(ReceiptsBrowserDemo, Picture) {
     b.button(ReceiptsBrowser::Button::kSelectDebit)->click();
     b.list()->goToRow(3);
     canalix::testing::saveScreenshot(b, "recibostodos-demo");
+    PendingBrowser pending(port, ws);
+    canalix::testing::saveScreenshot(pending, "pendientes-demo");
   }
   std::filesystem::remove_all(dir);
 }
