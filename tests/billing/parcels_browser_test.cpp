@@ -13,6 +13,7 @@
 #include "billing/generation_dialog.h"
 #include "billing/readings_dialog.h"
 #include "billing_fixture.h"
+#include "common/demo_community.h"
 #include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "output/text_format.h"
@@ -123,19 +124,15 @@ TEST_F(ParcelsScreens, GenerationDialogTemplateNumberAndDates) {
 // The browser over the demonstration community's parcels and readings.
 TEST(ParcelsBrowserDemo, Picture) {
   if (qEnvironmentVariable("CANALIX_SCREENSHOTS").isEmpty()) GTEST_SKIP() << "sin carpeta de imágenes";
-  char tmpl[] = "/tmp/canalix-demo-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::filesystem::path dir = tmpl;
-  ASSERT_EQ(std::system((std::string(CANALIX_CLI) + " demo " + dir.string() + " >/dev/null").c_str()), 0);
+  canalix::testing::DemoCommunity demo;
+  ASSERT_TRUE(demo.ready());
+  store::Workspace& ws = demo.workspace();
   {
-    store::Workspace ws(dir);
-    store::ABREFI(ws);
     ui::ScriptedPort port;
     ParcelsBrowser b(port, ws, 2013, " Gestión de Comunidad de Regantes");
     b.list()->goToRow(3);
     canalix::testing::saveScreenshot(b, "parcelas-demo");
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
