@@ -13,9 +13,12 @@
 #include "billing/generation_dialog.h"
 #include "billing/readings_dialog.h"
 #include "billing_fixture.h"
+#include "common/demo_community.h"
 #include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "output/text_format.h"
+#include "store/table_orders.h"
+#include "ui/scripted_port.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/edit_field.h"
 
@@ -116,6 +119,20 @@ TEST_F(ParcelsScreens, GenerationDialogTemplateNumberAndDates) {
   canalix::testing::typeIntoField(dialog.field("NumRecibo"), "3");
   EXPECT_NE(port.dump().find("Por favor, introduzca el número de recibo con 2 dígitos"), std::string::npos)
       << port.dump();
+}
+
+// The browser over the demonstration community's parcels and readings.
+TEST(ParcelsBrowserDemo, Picture) {
+  if (qEnvironmentVariable("CANALIX_SCREENSHOTS").isEmpty()) GTEST_SKIP() << "sin carpeta de imágenes";
+  canalix::testing::DemoCommunity demo;
+  ASSERT_TRUE(demo.ready());
+  store::Workspace& ws = demo.workspace();
+  {
+    ui::ScriptedPort port;
+    ParcelsBrowser b(port, ws, 2013, " Gestión de Comunidad de Regantes");
+    b.list()->goToRow(3);
+    canalix::testing::saveScreenshot(b, "parcelas-demo");
+  }
 }
 
 }  // namespace

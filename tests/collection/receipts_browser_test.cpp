@@ -9,11 +9,13 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "collection/pending_browser.h"
 #include "collection/receipts_browser.h"
 #include "collection/remittance_dialog.h"
 #include "collection_fixture.h"
 #include "common/dialog_controls.h"
 #include "common/key_typing.h"
+#include "common/demo_community.h"
 #include "common/screenshot.h"
 #include "store/table_orders.h"
 #include "ui/qt/browse_list.h"
@@ -193,20 +195,18 @@ TEST_F(ReceiptsBrowserTest, Pictures) {
 // last period selected for a remittance.
 TEST(ReceiptsBrowserDemo, Picture) {
   if (qEnvironmentVariable("CANALIX_SCREENSHOTS").isEmpty()) GTEST_SKIP() << "sin carpeta de imágenes";
-  char tmpl[] = "/tmp/canalix-demo-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::filesystem::path dir = tmpl;
-  ASSERT_EQ(std::system((std::string(CANALIX_CLI) + " demo " + dir.string() + " >/dev/null").c_str()), 0);
+  canalix::testing::DemoCommunity demo;
+  ASSERT_TRUE(demo.ready());
+  store::Workspace& ws = demo.workspace();
   {
-    store::Workspace ws(dir);
-    store::ABREFI(ws);
     ui::ScriptedPort port;
     ReceiptsBrowser b(port, ws, 2013, " Gestión de Comunidad de Regantes");
     b.button(ReceiptsBrowser::Button::kSelectDebit)->click();
     b.list()->goToRow(3);
     canalix::testing::saveScreenshot(b, "recibostodos-demo");
+    PendingBrowser pending(port, ws);
+    canalix::testing::saveScreenshot(pending, "pendientes-demo");
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
