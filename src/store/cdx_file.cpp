@@ -328,7 +328,9 @@ CdxFile::Node CdxFile::readNode(uint32_t offset, int keyLength, char fill) {
     return n;
   }
   const int recBits = uint8_t(p[20]), dupBits = uint8_t(p[21]), trailBits = uint8_t(p[22]), bpe = uint8_t(p[23]);
-  if (bpe < 3 || bpe > 8 || recBits + dupBits + trailBits != 8 * bpe || 24 + count * bpe > int(kPage))
+  // Every field takes at least one bit, so no shift below reaches the width of the entry.
+  if (bpe < 3 || bpe > 8 || recBits + dupBits + trailBits != 8 * bpe || recBits < 1 || dupBits < 1 || trailBits < 1 ||
+      24 + count * bpe > int(kPage))
     corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
   size_t pos = kPage;
   std::string prev;
@@ -459,10 +461,19 @@ uint32_t CdxFile::buildTree(std::vector<IndexEntry> sorted, int keyLength, char 
 }
 
 void CdxFile::freeTree(uint32_t root, int keyLength, char fill) {
-  const Node n = readNode(root, keyLength, fill);
-  if (!n.leaf())
-    for (uint32_t child : n.children) freeTree(child, keyLength, fill);
-  freePage(root);
+  // Every page is found before any is freed, so a damaged tree (a page reached
+  // twice, or a cycle) is refused with the file still as it was.
+  std::vector<uint32_t> pages;
+  std::set<uint32_t> seen;
+  std::function<void(uint32_t, int)> walk = [&](uint32_t at, int depth) {
+    if (depth > int(kMaxDepth) || !seen.insert(at).second)
+      corrupt("árbol con la página " + std::to_string(at) + " repetida");
+    const Node n = readNode(at, keyLength, fill);
+    for (uint32_t child : n.children) walk(child, depth + 1);
+    pages.push_back(at);
+  };
+  walk(root, 0);
+  for (uint32_t at : pages) freePage(at);
 }
 
 // `order` 0 is the tag directory itself, whose keys are the tag names.

@@ -278,5 +278,75 @@ TEST_F(CdxFileTest, DamagedIndexFilesAreRefused) {
   }
 }
 
+// A leaf header whose field widths fill the whole entry with a field of no
+// bits at all is damage, refused as such rather than decoded.
+TEST_F(CdxFileTest, LeafHeadersWithAnEmptyFieldAreRefused) {
+  CdxFile::create(env, dir / "T.CDX");
+  openIndex()->createTag("K", "K", "", 4, ' ', false, {{"0001", 1}});
+  const std::string good = bytes("T.CDX");
+  const uint32_t leaf = u32(good, 1536);  // the one tag's root, a leaf
+  struct Case {
+    int recBits, dupBits, trailBits;
+  } cases[] = {{40, 24, 0}, {32, 32, 0}, {64, 0, 0}, {0, 32, 32}, {62, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.recBits) + "/" + std::to_string(c.dupBits) + "/" + std::to_string(c.trailBits));
+    std::string b = good;
+    b[leaf + 20] = char(c.recBits);
+    b[leaf + 21] = char(c.dupBits);
+    b[leaf + 22] = char(c.trailBits);
+    b[leaf + 23] = 8;
+    writeBytes("T.CDX", b);
+    auto f = openIndex(true);
+    try {
+      f->entries(1);
+      ADD_FAILURE() << "read";
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.genCode(), 32);
+      EXPECT_EQ(e.subCode(), 1012);
+      EXPECT_EQ(e.file(), (dir / "T.CDX").string());
+    }
+  }
+}
+
+// Two interior pages pointing at each other: re-creating the tag and
+// rebuilding it, which free the old tree, refuse the file and leave it as it was.
+TEST_F(CdxFileTest, FreeingATreeWithACycleIsRefused) {
+  CdxFile::create(env, dir / "T.CDX");
+  std::vector<IndexEntry> all;
+  for (uint32_t r = 1; r <= 500; ++r) all.push_back({key(int(r), 10), r});
+  std::sort(all.begin(), all.end(), entryLess);
+  openIndex()->createTag("K", "K", "", 10, ' ', false, all);
+  std::string b = bytes("T.CDX");
+  const uint32_t root = u32(b, 1536);
+  ASSERT_EQ(u16(b, root), 1) << "an interior root";
+  ASSERT_GE(u16(b, root + 2), 2);
+  const size_t firstChild = 12 + 10 + 4;  // after the first key and its record number, big-endian
+  const uint32_t child = uint32_t(uint8_t(b[root + firstChild])) << 24 | uint32_t(uint8_t(b[root + firstChild + 1])) << 16 |
+                         uint32_t(uint8_t(b[root + firstChild + 2])) << 8 | uint8_t(b[root + firstChild + 3]);
+  // The first child becomes an interior page with the root's keys, whose first child is the root.
+  std::string page = b.substr(root, 512);
+  page[0] = 0;
+  for (int i = 0; i < 4; ++i) page[firstChild + size_t(i)] = char(root >> (8 * (3 - i)));
+  b.replace(child, 512, page);
+  writeBytes("T.CDX", b);
+  for (const char* how : {"re-created", "rebuilt"}) {
+    SCOPED_TRACE(how);
+    auto f = openIndex();
+    try {
+      if (std::string(how) == "rebuilt")
+        f->rebuild(1, all);
+      else
+        f->createTag("K", "K", "", 10, ' ', false, all);
+      ADD_FAILURE() << "freed";
+    } catch (const EngineError& e) {
+      EXPECT_EQ(e.genCode(), 32);
+      EXPECT_EQ(e.subCode(), 1012);
+      EXPECT_EQ(e.file(), (dir / "T.CDX").string());
+    }
+    f.reset();
+    EXPECT_EQ(bytes("T.CDX"), b);
+  }
+}
+
 }  // namespace
 }  // namespace canalix::store
