@@ -286,9 +286,12 @@ TEST_F(Generation, KilledAtRandomPointsThenCompleted) {
     waitpid(pid, &status, 0);
 
     ws = std::make_unique<store::Workspace>(dir);
+    // The next start after a killed copy, as the program makes it: the
+    // indexes brought up to any record written just before the kill.
     store::CREAFI(*ws);
     store::INDEXAFI(*ws);
     store::ABREFI(*ws);
+    store::bringIndexesUpToDate(*ws);
     store::WorkArea& p = ws->area("PARCELAS");
     p.DBSETORDER(p.orderNumber("NUMPARCELA"));
     port.clear();
