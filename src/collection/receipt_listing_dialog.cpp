@@ -15,7 +15,6 @@
 #include "output/text_format.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/edit_field.h"
-#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::collection {
@@ -28,30 +27,9 @@ ReceiptListingDialog::ReceiptListingDialog(const std::vector<std::string>& entri
   members::addSelection(layout, entries, this, 0, 130);
   if (auto* count = findChild<QLabel*>("count")) count->setText(ui::toQt(std::to_string(entries.size()) + " recibos seleccionados"));
 
-  QFormLayout* form = ui::rightAlignedForm();
-  title_ = new ui::EditField(this);
-  title_->setObjectName("LTitu4");
-  title_->bindText(output::PADR(options.title, 40));
-  date_ = new ui::EditField(this);
-  date_->setObjectName("date");
-  date_->bindDate(options.date);
-  form->addRow(ui::captionFor("&Título del listado", title_), title_);
-  form->addRow(ui::captionFor("&Fecha", date_), date_);
-  layout->addLayout(form);
-
-  doubleSpacing_ = new QCheckBox("Doble espacio", this);
-  doubleSpacing_->setObjectName("LDoble4");
-  doubleSpacing_->setChecked(options.doubleSpacing);
-  grid_ = new QCheckBox("Cuadrícula", this);
-  grid_->setObjectName("LFila4");
-  grid_->setChecked(options.grid);
-  preview_ = new QCheckBox("Previsualizar", this);
-  preview_->setObjectName("PrevisuC4");
-  preview_->setChecked(options.preview);
-  auto* boxes = new QHBoxLayout;
-  for (QCheckBox* b : {doubleSpacing_, grid_, preview_}) boxes->addWidget(b);
-  boxes->addStretch(1);
-  layout->addLayout(boxes);
+  head_ = std::make_unique<members::ListingHead>(
+      layout, this, members::ListingHeadValues{options.title, options.date, options.doubleSpacing, options.grid, options.preview},
+      "Cuadrícula", "4");
 
   auto addSwitches = [&](const char* caption, const std::vector<ReceiptListingSwitch>& list, int rows) {
     auto* group = new QGroupBox(QString::fromUtf8(caption), this);
@@ -90,11 +68,12 @@ ReceiptListingDialog::~ReceiptListingDialog() = default;
 
 ReceiptListingOptions ReceiptListingDialog::options() const {
   ReceiptListingOptions o = initial_;
-  o.title = title_->textValue();
-  o.date = date_->dateValue();
-  o.doubleSpacing = doubleSpacing_->isChecked();
-  o.grid = grid_->isChecked();
-  o.preview = preview_->isChecked();
+  const members::ListingHeadValues head = head_->values();
+  o.title = head.title;
+  o.date = head.date;
+  o.doubleSpacing = head.doubleSpacing;
+  o.grid = head.rowLines;
+  o.preview = head.preview;
   for (const auto& [box, value] : switches_) o.*value = box->isChecked();
   o.font = font_;
   return o;

@@ -7,10 +7,12 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "collection/receipt_listing.h"
+#include "members/print_dialog_parts_qt.h"
 #include "output/page_printer_qt.h"
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
@@ -42,11 +44,7 @@ class ReceiptListingDialog : public QDialog {
  private:
   ReceiptListingOptions initial_;
   output::PrintFont font_;
-  ui::EditField* title_ = nullptr;
-  ui::EditField* date_ = nullptr;
-  QCheckBox* doubleSpacing_ = nullptr;
-  QCheckBox* grid_ = nullptr;
-  QCheckBox* preview_ = nullptr;
+  std::unique_ptr<members::ListingHead> head_;
   std::vector<std::pair<QCheckBox*, bool ReceiptListingOptions::*>> switches_;
 };
 

@@ -18,7 +18,6 @@
 #include "output/text_format.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/edit_field.h"
-#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::members {
@@ -57,30 +56,9 @@ MemberListingDialog::MemberListingDialog(const std::vector<std::string>& entries
 
   addSelection(layout, entries, this, 0, 130);
 
-  QFormLayout* form = ui::rightAlignedForm();
-  title_ = new ui::EditField(this);
-  title_->setObjectName("LTitu");
-  title_->bindText(output::PADR(options.title, 40));
-  date_ = new ui::EditField(this);
-  date_->setObjectName("date");
-  date_->bindDate(options.date);
-  form->addRow(ui::captionFor("&Título del listado", title_), title_);
-  form->addRow(ui::captionFor("&Fecha", date_), date_);
-  layout->addLayout(form);
-
-  doubleSpacing_ = new QCheckBox("Doble espacio", this);
-  doubleSpacing_->setObjectName("LDoble");
-  doubleSpacing_->setChecked(options.doubleSpacing);
-  rowLines_ = new QCheckBox("Líneas de separación entre filas", this);
-  rowLines_->setObjectName("LFila");
-  rowLines_->setChecked(options.rowLines);
-  preview_ = new QCheckBox("Previsualizar", this);
-  preview_->setObjectName("PrevisuC");
-  preview_->setChecked(options.preview);
-  auto* boxes = new QHBoxLayout;
-  for (QCheckBox* b : {doubleSpacing_, rowLines_, preview_}) boxes->addWidget(b);
-  boxes->addStretch(1);
-  layout->addLayout(boxes);
+  head_ = std::make_unique<ListingHead>(
+      layout, this, ListingHeadValues{options.title, options.date, options.doubleSpacing, options.rowLines, options.preview},
+      "Líneas de separación entre filas", "");
 
   auto* design = new QGroupBox("Diseño del listado", this);
   auto* designRows = new QVBoxLayout(design);
@@ -131,11 +109,12 @@ void MemberListingDialog::layoutChosen() {
 
 ListingOptions MemberListingDialog::options() const {
   ListingOptions o = initial_;
-  o.title = title_->textValue();
-  o.date = date_->dateValue();
-  o.doubleSpacing = doubleSpacing_->isChecked();
-  o.rowLines = rowLines_->isChecked();
-  o.preview = preview_->isChecked();
+  const ListingHeadValues head = head_->values();
+  o.title = head.title;
+  o.date = head.date;
+  o.doubleSpacing = head.doubleSpacing;
+  o.rowLines = head.rowLines;
+  o.preview = head.preview;
   for (size_t i = 0; i < layouts_.size(); ++i)
     if (layouts_[i]->isChecked()) o.layout = ListingLayout(int(i) + 1);
   for (size_t i = 0; i < columns_.size(); ++i) o.*kColumnBoxes[i].value = columns_[i]->isChecked();

@@ -7,10 +7,12 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "members/member_listings.h"
+#include "members/print_dialog_parts_qt.h"
 #include "output/page_printer_qt.h"
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
@@ -46,11 +48,7 @@ class MemberListingDialog : public QDialog {
 
   ListingOptions initial_;
   output::PrintFont font_;
-  ui::EditField* title_ = nullptr;
-  ui::EditField* date_ = nullptr;
-  QCheckBox* doubleSpacing_ = nullptr;
-  QCheckBox* rowLines_ = nullptr;
-  QCheckBox* preview_ = nullptr;
+  std::unique_ptr<ListingHead> head_;
   std::vector<QRadioButton*> layouts_;
   std::vector<QCheckBox*> columns_;
 };

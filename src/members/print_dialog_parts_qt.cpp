@@ -1,6 +1,8 @@
 #include "members/print_dialog_parts_qt.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +14,10 @@
 #include "members/member_listings.h"
 #include "output/cp1252.h"
 #include "output/page_printer_qt.h"
+#include "output/text_format.h"
 #include "ui/qt/bitmap_icons.h"
+#include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace canalix::members {
@@ -30,6 +35,40 @@ void addSelection(QVBoxLayout* layout, const std::vector<std::string>& entries, 
   if (maximumHeight > 0) list->setMaximumHeight(maximumHeight);
   layout->addWidget(count);
   layout->addWidget(list, stretch);
+}
+
+ListingHead::ListingHead(QVBoxLayout* layout, QDialog* dialog, const ListingHeadValues& values,
+                         const char* rowLinesCaption, const std::string& suffix) {
+  auto named = [&suffix](QObject* o, const char* name) { o->setObjectName(QString::fromStdString(name + suffix)); };
+  QFormLayout* form = ui::rightAlignedForm();
+  title_ = new ui::EditField(dialog);
+  named(title_, "LTitu");
+  title_->bindText(output::PADR(values.title, 40));
+  date_ = new ui::EditField(dialog);
+  date_->setObjectName("date");
+  date_->bindDate(values.date);
+  form->addRow(ui::captionFor("&Título del listado", title_), title_);
+  form->addRow(ui::captionFor("&Fecha", date_), date_);
+  layout->addLayout(form);
+
+  doubleSpacing_ = new QCheckBox("Doble espacio", dialog);
+  named(doubleSpacing_, "LDoble");
+  doubleSpacing_->setChecked(values.doubleSpacing);
+  rowLines_ = new QCheckBox(QString::fromUtf8(rowLinesCaption), dialog);
+  named(rowLines_, "LFila");
+  rowLines_->setChecked(values.rowLines);
+  preview_ = new QCheckBox("Previsualizar", dialog);
+  named(preview_, "PrevisuC");
+  preview_->setChecked(values.preview);
+  auto* boxes = new QHBoxLayout;
+  for (QCheckBox* b : {doubleSpacing_, rowLines_, preview_}) boxes->addWidget(b);
+  boxes->addStretch(1);
+  layout->addLayout(boxes);
+}
+
+ListingHeadValues ListingHead::values() const {
+  return {title_->textValue(), date_->dateValue(), doubleSpacing_->isChecked(), rowLines_->isChecked(),
+          preview_->isChecked()};
 }
 
 void addExitRow(QVBoxLayout* layout, QDialog* dialog) {

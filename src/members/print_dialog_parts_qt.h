@@ -1,5 +1,5 @@
-// Pieces the print dialogs of the members browser share: the count and list
-// of the chosen members, and the closing "Salir".
+// Pieces the print and listing dialogs share: the count and list of the
+// chosen records, a listing's heading fields, and the closing "Salir".
 #pragma once
 
 #include <string>
@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "output/page_canvas.h"
+#include "store/julian.h"
 
+class QCheckBox;
 class QDialog;
 class QHBoxLayout;
 class QVBoxLayout;
+
+namespace canalix::ui {
+class EditField;
+}
 
 namespace canalix::members {
 
@@ -19,6 +25,35 @@ namespace canalix::members {
 // chosen members; `stretch` is the list's share of the height.
 void addSelection(QVBoxLayout* layout, const std::vector<std::string>& entries, QDialog* dialog, int stretch,
                   int maximumHeight = 0);
+
+// What a listing's heading holds: its title (table text, 40 characters),
+// date, and the double spacing, row lines and preview boxes.
+struct ListingHeadValues {
+  std::string title;
+  store::Date date;
+  bool doubleSpacing = false;
+  bool rowLines = false;
+  bool preview = true;
+};
+
+// The heading fields of a listing dialog, added to `layout`: "Título del
+// listado" and "Fecha", then "Doble espacio", the row lines box (captioned
+// `rowLinesCaption`) and "Previsualizar" in one row. The fields are named
+// "LTitu", "date", "LDoble", "LFila" and "PrevisuC", each followed by
+// `suffix`, as the configuration record names the options they show.
+class ListingHead {
+ public:
+  ListingHead(QVBoxLayout* layout, QDialog* dialog, const ListingHeadValues& values, const char* rowLinesCaption,
+              const std::string& suffix);
+  ListingHeadValues values() const;
+
+ private:
+  ui::EditField* title_;
+  ui::EditField* date_;
+  QCheckBox* doubleSpacing_;
+  QCheckBox* rowLines_;
+  QCheckBox* preview_;
+};
 
 // Adds to `layout` a row with "Salir" (named "exit") at its right, closing `dialog`.
 void addExitRow(QVBoxLayout* layout, QDialog* dialog);
