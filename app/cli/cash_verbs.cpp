@@ -10,48 +10,21 @@
 #include "store/julian.h"
 #include "store/table_orders.h"
 #include "verb_directory.h"
+#include "verb_options.h"
 
 namespace canalix::cli {
 namespace {
 
-struct Parsed {
-  Args positional;
+// The year of "--year", 1900 to 2999; 0 after saying why.
+int yearOption(const VerbOptions& p) {
+  const std::string v = p.value("--year");
   int year = 0;
-  std::string kind;
-  std::string date;
-  bool daily = false;
-  std::string error;
-};
-
-Parsed parse(const Args& args) {
-  Parsed p;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--year" || a == "--kind" || a == "--date") {
-      if (i + 1 == args.size()) {
-        p.error = "falta el valor de " + a;
-        return p;
-      }
-      const std::string& v = args[++i];
-      if (a == "--year") {
-        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), p.year);
-        if (ec != std::errc() || end != v.data() + v.size() || p.year < 1900 || p.year > 2999) {
-          p.error = "año no válido: " + v;
-          return p;
-        }
-      } else {
-        (a == "--kind" ? p.kind : p.date) = v;
-      }
-    } else if (a == "--daily") {
-      p.daily = true;
-    } else if (a.starts_with("--")) {
-      p.error = "opción desconocida: " + a;
-      return p;
-    } else {
-      p.positional.push_back(a);
-    }
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), year);
+  if (ec != std::errc() || end != v.data() + v.size() || year < 1900 || year > 2999) {
+    fail("año no válido: " + v);
+    return 0;
   }
-  return p;
+  return year;
 }
 
 // The directory opened as a running copy opens it; null after saying why.
@@ -66,18 +39,21 @@ std::unique_ptr<VerbDirectory> openData(const std::string& dir, const std::strin
 
 int cashBookVerb(const Args& args) {
   const std::string usage = "cash-book DIRECTORIO --year AÑO PDF [--kind todos|entradas|salidas] [--daily]";
-  const Parsed p = parse(args);
+  const VerbOptions p = parseVerbOptions(args, {"--year", "--kind"}, {"--daily"});
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 2 || p.year == 0 || !p.date.empty()) return fail("uso: canalix-cli " + usage);
+  if (p.positional.size() != 2 || !p.has("--year")) return fail("uso: canalix-cli " + usage);
+  const int year = yearOption(p);
+  if (year == 0) return 1;
   accounting::CashListingOptions options;
-  options.first = store::makeDate(p.year, 1, 1);
-  options.last = store::makeDate(p.year, 12, 31);
-  options.dailySubtotals = p.daily;
-  if (p.kind == "entradas") {
+  options.first = store::makeDate(year, 1, 1);
+  options.last = store::makeDate(year, 12, 31);
+  options.dailySubtotals = p.has("--daily");
+  const std::string kind = p.value("--kind", "todos");
+  if (kind == "entradas") {
     options.kind = accounting::CashKind::kIn;
-  } else if (p.kind == "salidas") {
+  } else if (kind == "salidas") {
     options.kind = accounting::CashKind::kOut;
-  } else if (!p.kind.empty() && p.kind != "todos") {
+  } else if (kind != "todos") {
     return fail("el tipo de movimientos es todos, entradas o salidas");
   }
   std::error_code ec;
@@ -92,13 +68,14 @@ int cashBookVerb(const Args& args) {
 
 int cashCountVerb(const Args& args) {
   const std::string usage = "cash-count DIRECTORIO PDF [--date DD-MM-AAAA]";
-  const Parsed p = parse(args);
+  const VerbOptions p = parseVerbOptions(args, {"--date"});
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 2 || p.year != 0 || !p.kind.empty() || p.daily) return fail("uso: canalix-cli " + usage);
+  if (p.positional.size() != 2) return fail("uso: canalix-cli " + usage);
+  const std::string date = p.value("--date");
   store::Date wanted;
-  if (!p.date.empty()) {
-    wanted = output::CTOD(p.date);
-    if (wanted.empty()) return fail("fecha no válida: " + p.date);
+  if (!date.empty()) {
+    wanted = output::CTOD(date);
+    if (wanted.empty()) return fail("fecha no válida: " + date);
   }
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
@@ -108,7 +85,7 @@ int cashCountVerb(const Args& args) {
   arqueo.DBSETORDER(1);
   arqueo.DBGOTOP();  // newest first
   while (!wanted.empty() && !arqueo.Eof() && arqueo.getDate("Fecha") != wanted) arqueo.DBSKIP();
-  if (arqueo.Eof()) return fail(wanted.empty() ? "no hay ningún arqueo de caja" : "no hay arqueo de caja del día " + p.date);
+  if (arqueo.Eof()) return fail(wanted.empty() ? "no hay ningún arqueo de caja" : "no hay arqueo de caja del día " + date);
   const accounting::CashCount count = accounting::readCashCount(arqueo, false, {});
   return printToPdf(accounting::cashCountTitle(count.fecha),
                     [&](output::PageCanvas& job) { accounting::IMPRIMEARQUEO(job, count); }, pdf);
@@ -116,17 +93,18 @@ int cashCountVerb(const Args& args) {
 
 int summariesVerb(const Args& args) {
   const std::string usage = "summaries DIRECTORIO --year AÑO PDF";
-  const Parsed p = parse(args);
+  const VerbOptions p = parseVerbOptions(args, {"--year"});
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 2 || p.year == 0 || !p.kind.empty() || !p.date.empty() || p.daily)
-    return fail("uso: canalix-cli " + usage);
+  if (p.positional.size() != 2 || !p.has("--year")) return fail("uso: canalix-cli " + usage);
+  const int year = yearOption(p);
+  if (year == 0) return 1;
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
   std::unique_ptr<VerbDirectory> d = openData(p.positional[0], usage);
   if (!d) return 1;
-  const collection::YearSummary summary = collection::summariseYear(d->ws.area("RECIBOS"), p.year);
+  const collection::YearSummary summary = collection::summariseYear(d->ws.area("RECIBOS"), year);
   const std::string community = collection::communityName(d->ws);
-  return printToPdf(std::string(collection::kSummaryDocument) + std::to_string(p.year), [&](output::PageCanvas& job) {
+  return printToPdf(std::string(collection::kSummaryDocument) + std::to_string(year), [&](output::PageCanvas& job) {
     collection::IMPRIMECUADRO1(job, summary, community, output::DATE());
     collection::IMPRIMECUADRO2(job, summary, community, output::DATE());
   }, pdf);

@@ -20,43 +20,10 @@
 #include "print_verbs.h"
 #include "store/table_orders.h"
 #include "verb_directory.h"
+#include "verb_options.h"
 
 namespace canalix::cli {
 namespace {
-
-// The arguments of a verb split into the ones in place and the options.
-struct Parsed {
-  Args positional;
-  std::string layout;
-  std::string members;
-  bool remite = false;
-  bool oneDocument = false;
-  std::string error;
-};
-
-Parsed parse(const Args& args) {
-  Parsed p;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--layout" || a == "--members") {
-      if (i + 1 == args.size()) {
-        p.error = "falta el valor de " + a;
-        return p;
-      }
-      (a == "--layout" ? p.layout : p.members) = args[++i];
-    } else if (a == "--remite") {
-      p.remite = true;
-    } else if (a == "--one-document") {
-      p.oneDocument = true;
-    } else if (a.starts_with("--")) {
-      p.error = "opción desconocida: " + a;
-      return p;
-    } else {
-      p.positional.push_back(a);
-    }
-  }
-  return p;
-}
 
 // The data directory opened as a running copy opens it, SOCIOS as the
 // browser shows it.
@@ -126,21 +93,22 @@ std::optional<Chosen> openChosen(const std::string& dir, const std::string& list
 
 int membersListVerb(const Args& args) {
   const std::string usage = "members-list DIRECTORIO --layout N PDF [--members N,N...]";
-  const Parsed p = parse(args);
+  const VerbOptions p = parseVerbOptions(args, {"--layout", "--members"});
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 2 || p.layout.empty() || p.remite || p.oneDocument)
+  const std::string layout = p.value("--layout");
+  if (p.positional.size() != 2 || layout.empty())
     return fail("uso: canalix-cli " + usage);
-  if (p.layout != "1" && p.layout != "2" && p.layout != "3")
+  if (layout != "1" && layout != "2" && layout != "3")
     return fail("el diseño del listado es 1 (votaciones), 2 (columnas elegidas) o 3 (dos líneas)");
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
-  std::optional<Chosen> c = openChosen(p.positional[0], p.members, usage);
+  std::optional<Chosen> c = openChosen(p.positional[0], p.value("--members"), usage);
   if (!c) return 1;
   MembersDirectory* m = &c->m;
   const std::vector<uint32_t>& records = c->records;
   if (records.empty()) return fail("no hay socios que listar");
   members::ListingOptions options = members::readListingOptions(m->d->ws, output::DATE());
-  options.layout = members::ListingLayout(p.layout[0] - '0');
+  options.layout = members::ListingLayout(layout[0] - '0');
   store::Workspace& ws = m->d->ws;
   store::WorkArea& socios = *m->socios;
   return printToPdf(
@@ -153,16 +121,16 @@ int membersListVerb(const Args& args) {
 
 int labelsVerb(const Args& args) {
   const std::string usage = "labels DIRECTORIO PDF [--members N,N...] [--remite]";
-  const Parsed p = parse(args);
+  const VerbOptions p = parseVerbOptions(args, {"--members"}, {"--remite"});
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 2 || !p.layout.empty() || p.oneDocument) return fail("uso: canalix-cli " + usage);
+  if (p.positional.size() != 2) return fail("uso: canalix-cli " + usage);
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[1], ec);
-  std::optional<Chosen> c = openChosen(p.positional[0], p.members, usage);
+  std::optional<Chosen> c = openChosen(p.positional[0], p.value("--members"), usage);
   if (!c) return 1;
   MembersDirectory* m = &c->m;
   const std::vector<uint32_t>& records = c->records;
-  const bool sender = p.remite || members::readAddressOptions(m->d->ws).sender;
+  const bool sender = p.has("--remite") || members::readAddressOptions(m->d->ws).sender;
   store::Workspace& ws = m->d->ws;
   return printToPdf(std::string(members::kAddressesDocument), [&](output::PageCanvas& job) {
     members::IMPRESENAS(job, ws, "SOCIOS", records, sender);
@@ -171,21 +139,21 @@ int labelsVerb(const Args& args) {
 
 int mergeVerb(const Args& args) {
   const std::string usage = "merge DIRECTORIO PLANTILLA CARPETA [--members N,N...] [--one-document]";
-  const Parsed p = parse(args);
+  const VerbOptions p = parseVerbOptions(args, {"--members"}, {"--one-document"});
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 3 || !p.layout.empty() || p.remite) return fail("uso: canalix-cli " + usage);
+  if (p.positional.size() != 3) return fail("uso: canalix-cli " + usage);
   std::error_code ec;
   const std::filesystem::path document = std::filesystem::absolute(p.positional[1], ec);
   const std::filesystem::path folder = std::filesystem::absolute(p.positional[2], ec);
   if (!std::filesystem::is_regular_file(document, ec)) return fail(std::string(members::kNoMergeDocument) + ": no existe " + document.string());
   if (!std::filesystem::is_directory(folder, ec)) return fail("no existe la carpeta " + folder.string());
-  std::optional<Chosen> c = openChosen(p.positional[0], p.members, usage);
+  std::optional<Chosen> c = openChosen(p.positional[0], p.value("--members"), usage);
   if (!c) return 1;
   MembersDirectory* m = &c->m;
   const std::vector<uint32_t>& records = c->records;
   if (records.empty()) return fail("no hay socios a los que escribir");
   try {
-    for (const std::filesystem::path& file : members::mergeToFiles(m->d->ws, records, document, folder, p.oneDocument))
+    for (const std::filesystem::path& file : members::mergeToFiles(m->d->ws, records, document, folder, p.has("--one-document")))
       std::printf("%s\n", file.string().c_str());
   } catch (const output::DocumentError& e) {
     return fail(e.what());
@@ -195,9 +163,9 @@ int mergeVerb(const Args& args) {
 
 int mandateVerb(const Args& args) {
   const std::string usage = "mandate DIRECTORIO SOCIO PDF";
-  const Parsed p = parse(args);
+  const VerbOptions p = parseVerbOptions(args, {});
   if (!p.error.empty()) return fail(p.error);
-  if (p.positional.size() != 3 || !p.layout.empty() || !p.members.empty() || p.remite || p.oneDocument)
+  if (p.positional.size() != 3)
     return fail("uso: canalix-cli " + usage);
   std::error_code ec;
   const std::filesystem::path pdf = std::filesystem::absolute(p.positional[2], ec);
