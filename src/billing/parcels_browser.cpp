@@ -24,6 +24,7 @@
 #include "ui/qt/browse_columns.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/search_field.h"
 
 namespace canalix::billing {
 
@@ -32,11 +33,15 @@ namespace {
 using namespace ui::browse;
 using store::WorkArea;
 
+// The orders whose keys are numbers written as text keep the label as it was.
 constexpr members::OrderTab kParcelTabs[] = {
-    {"Número contador/parcela ", "NUMPARCELA", ""}, {"Número socio ", "NUMSOCIO", ""},
-    {"Nombre socio", "NOMBRE", ""},                 {"Nombre parcela", "PARCELA", ""},
-    {"Unidades medida", "SUPERFICIE", ""},          {"Consumo", "CONSUMO", ""},
-    {"Hidrante", "HIDRANTE", ""},
+    {"Número contador/parcela ", "NUMPARCELA", "Buscar por Número :"},
+    {"Número socio ", "NUMSOCIO", "Buscar por Número de socio :"},
+    {"Nombre socio", "NOMBRE", "Buscar por Nombre de socio :"},
+    {"Nombre parcela", "PARCELA", "Buscar por Nombre de parcela :"},
+    {"Unidades medida", "SUPERFICIE", ""},
+    {"Consumo", "CONSUMO", ""},
+    {"Hidrante", "HIDRANTE", "Buscar por Hidrante :"},
 };
 
 std::vector<ui::BrowseColumn> columns(const members::MemberSelection& selection) {
@@ -141,10 +146,18 @@ ParcelsBrowser::ParcelsBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   tabs_->setExpanding(false);
   tabs_->setFocusPolicy(Qt::NoFocus);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
-    members::ORDEN(parcelas_, kParcelTabs, size_t(tab));
+    const std::string_view label = members::ORDEN(parcelas_, kParcelTabs, size_t(tab));
+    if (!label.empty()) searchLabel_->setText(ui::toQt(label));
     refreshAll();
   });
-  layout->addWidget(tabs_);
+  auto* orders = new QHBoxLayout;
+  orders->addWidget(tabs_, 1);
+  searchLabel_ = new QLabel(ui::toQt(kParcelTabs[0].label), this);
+  search_ = new ui::SearchField([this](const std::string& key) { return members::LOCATOR(parcelas_, key); }, this);
+  searchLabel_->setBuddy(search_);
+  orders->addWidget(searchLabel_);
+  orders->addWidget(search_);
+  layout->addLayout(orders);
 
   list_ = new ui::BrowseList(parcelas_, columns(selection_), this);
   list_->setRowColours([this](WorkArea& a) {
@@ -158,6 +171,12 @@ ParcelsBrowser::ParcelsBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   connect(list_, &ui::BrowseList::spacePressed, this, &ParcelsBrowser::toggleCurrent);
   connect(list_, &ui::BrowseList::rightClicked, this, [this](const QPoint&) { toggleCurrent(); });
   connect(list_, &ui::BrowseList::currentRecordChanged, this, [this](uint32_t) { showInformation(); });
+  connect(search_, &ui::SearchField::found, this, [this] {
+    list_->followArea();
+    showInformation();
+  });
+  // Enter takes the user to the parcel found.
+  connect(search_, &QLineEdit::returnPressed, this, [this] { list_->setFocus(); });
   layout->addWidget(list_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -203,6 +222,8 @@ ParcelsBrowser::ParcelsBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   refreshAll();
   resize(1300, 680);
 }
+
+QLineEdit* ParcelsBrowser::searchField() const { return search_; }
 
 ParcelsBrowser::~ParcelsBrowser() {
   // The members table and the parcels go back; the parcels are scoped to the
