@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,13 +172,22 @@ AllButDialog::AllButDialog(store::Date issued, int year, QWidget* parent) : QDia
   date1_->setEditableWhen([this] { return first_->isChecked(); });
   year_->setEditableWhen([this] { return second_->isChecked(); });
   date2_->setEditableWhen([this] { return second_->isChecked(); });
-  auto* form = ui::rightAlignedForm();
-  form->addRow(first_);
-  form->addRow(ui::captionFor("Fecha de emisión:", date1_), date1_);
-  form->addRow(second_);
-  form->addRow(ui::captionFor("Año:", year_), year_);
-  form->addRow(ui::captionFor("Fecha de emisión:", date2_), date2_);
-  v->addLayout(form);
+  // Each choice's fields under its button, captions aligned on the right.
+  auto* grid = new QGridLayout;
+  grid->setColumnMinimumWidth(0, 24);
+  grid->setColumnStretch(3, 1);
+  const auto row = [&](int at, std::string_view caption, ui::EditField* field) {
+    QLabel* label = ui::captionFor(caption, field);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(label, at, 1);
+    grid->addWidget(field, at, 2);
+  };
+  grid->addWidget(first_, 0, 0, 1, 4);
+  row(1, "Fecha de emisión:", date1_);
+  grid->addWidget(second_, 2, 0, 1, 4);
+  row(3, "Año:", year_);
+  row(4, "Fecha de emisión:", date2_);
+  v->addLayout(grid);
   auto* accept = ui::dialogButton("ACEPTAR", "    Aceptar", " Aceptar ", "aceptar", this);
   accept->setDefault(true);
   connect(accept, &QPushButton::clicked, this, [this] {
