@@ -23,6 +23,7 @@
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/browse_columns.h"
 #include "ui/qt/browse_list.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/search_field.h"
 
@@ -163,9 +164,10 @@ ParcelsBrowser::ParcelsBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   list_->setRowColours([this](WorkArea& a) {
     ui::RowColours c;
     c.background = a.getNumber("ActMetros") == 0 ? QColor(150, 250, 250) : QColor(255, 255, 255);
-    if (selection_.contains(a.RECNO())) c.text = list_->area().RECNO() == a.RECNO() ? QColor(255, 255, 0) : QColor(255, 0, 0);
+    if (selection_.contains(a.RECNO())) c.text = QColor(255, 0, 0);
     return c;
   });
+  markSelectedOnHighlight(*list_, [this](uint32_t recno) { return selection_.contains(recno); });
   connect(list_, &ui::BrowseList::enterPressed, this, [this] { edit(false); });
   connect(list_, &ui::BrowseList::recordDoubleClicked, this, [this] { edit(false); });
   connect(list_, &ui::BrowseList::spacePressed, this, &ParcelsBrowser::toggleCurrent);
@@ -239,22 +241,7 @@ ParcelsBrowser::~ParcelsBrowser() {
 
 QAbstractButton* ParcelsBrowser::makeButton(Button which, const char* caption, const char* tip,
                                             std::string_view bitmap) {
-  QAbstractButton* b;
-  if (*caption) {
-    auto* p = new QPushButton(ui::bitmapIcon(bitmap), QString::fromUtf8(caption), this);
-    p->setAutoDefault(false);
-    b = p;
-  } else {
-    auto* t = new QToolButton(this);
-    t->setIcon(ui::bitmapIcon(bitmap));
-    t->setIconSize(QSize(24, 24));
-    t->setAutoRaise(true);
-    b = t;
-  }
-  b->setToolTip(QString::fromUtf8(tip));
-  b->setCursor(Qt::PointingHandCursor);
-  buttons_[which] = b;
-  return b;
+  return buttons_[which] = ui::browserButton(bitmap, caption, tip, this);
 }
 
 void ParcelsBrowser::refreshAll() {

@@ -313,23 +313,10 @@ PendingBrowser::PendingBrowser(ui::UiPort& ui, store::Workspace& ws, QWidget* pa
 PendingBrowser::~PendingBrowser() = default;
 
 QAbstractButton* PendingBrowser::addButton(Button which, const char* text, const char* tip, std::string_view bitmap) {
-  QAbstractButton* b;
-  if (text) {
-    auto* p = new QPushButton(ui::bitmapIcon(bitmap), QString::fromUtf8(text), this);
-    p->setAutoDefault(false);
-    b = p;
-  } else {
-    auto* t = new QToolButton(this);
-    t->setIcon(ui::bitmapIcon(bitmap));
-    t->setIconSize(QSize(28, 28));
-    t->setAutoRaise(true);
-    b = t;
-  }
-  b->setToolTip(QString::fromUtf8(tip));
-  b->setCursor(Qt::PointingHandCursor);
+  QAbstractButton* b = ui::browserButton(bitmap, text ? text : "", tip, this);
+  if (!text) static_cast<QToolButton*>(b)->setIconSize(QSize(28, 28));
   b->setFocusPolicy(Qt::TabFocus);
-  buttons_[which] = b;
-  return b;
+  return buttons_[which] = b;
 }
 
 void PendingBrowser::rowChanged() {

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <set>
 
 #include "collection/pending_browser.h"
 #include "collection_fixture.h"
@@ -123,6 +124,27 @@ TEST_F(PendingScreen, SpaceRightClickEnterAndTheButtonsSelect) {
   EXPECT_EQ(text(p, 0), QColor(255, 0, 0));
   EXPECT_EQ(text(p, 1), QColor(0, 0, 0));
   EXPECT_TRUE(p.button(Button::kViewSelection)->isEnabled());
+  // On the highlighted row the text of a selected receipt is yellow, of
+  // another white; elsewhere a selected receipt's text is red.
+  const auto inks = [&](int row) {
+    const QImage shot = list->viewport()->grab().toImage();
+    const QRect r = list->visualRect(list->model()->index(row, 2)).united(list->visualRect(list->model()->index(row, 12)));
+    std::set<QString> found;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 220 && c.green() > 220 && c.blue() < 60) found.insert("amarillo");
+        if (c.red() > 220 && c.green() < 40 && c.blue() < 40) found.insert("rojo");
+        if (c.red() > 240 && c.green() > 240 && c.blue() > 240) found.insert("blanco");
+      }
+    return found;
+  };
+  EXPECT_EQ(inks(0).count("amarillo"), 1u);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(inks(1).count("amarillo"), 0u);
+  EXPECT_EQ(inks(1).count("blanco"), 1u);
+  EXPECT_EQ(inks(0).count("rojo"), 1u);
+  QTest::keyClick(list, Qt::Key_Up);
 
   // Enter on another member's receipt adds all of that member's; on a member
   // half selected it adds the rest; a second Enter takes them all out,
