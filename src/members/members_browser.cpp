@@ -200,8 +200,12 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   layout->addWidget(buildReceipts(), 2);
 
   connect(qobject_cast<QAbstractButton*>(buttons_[Button::kReceiptsPending]), &QAbstractButton::clicked, this, [this] {
-    collection::PendingBrowser pending(ui_, ws_, this);
-    pending.exec();
+    {
+      collection::PendingBrowser pending(ui_, ws_, this);
+      pending.exec();
+    }
+    // The receipts are back on the parcel; the list reads them again.
+    receipts_->refresh();
   });
   connect(qobject_cast<QAbstractButton*>(buttons_[Button::kParcelsAll]), &QAbstractButton::clicked, this, [this] {
     billing::PARCELASTODAS(this, ui_, ws_, year_, community_);
