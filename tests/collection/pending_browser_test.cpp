@@ -22,6 +22,7 @@
 #include "common/key_typing.h"
 #include "common/screenshot.h"
 #include "members/members_browse.h"
+#include "output/preview_window.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/edit_field.h"
 
@@ -273,6 +274,42 @@ TEST_F(PendingScreen, SummaryAndClosingGiveTheTablesBack) {
   EXPECT_EQ(recibos.ORDKEYCOUNT(), 1u) << "scoped to the parcel again";
   EXPECT_EQ(socios.INDEXORD(), sociosOrder);
   EXPECT_EQ(ws->currentAlias(), "SOCIOS");
+}
+
+// "Imprimir" with the receipts of two members selected: the claim dialog
+// lists their keys; with only the detail asked, the preview opens on one
+// detail page a member.
+TEST_F(PendingScreen, PrintingTheSelectionPreviewsOneDetailPageAMember) {
+  PendingBrowser p(port, *ws);
+  canalix::testing::showActive(p);
+  p.list()->setFocus();
+  QTest::keyClick(p.list(), Qt::Key_Return);  // the first member's two receipts
+  p.list()->goToRow(3);
+  QTest::keyClick(p.list(), Qt::Key_Space);
+  int listed = -1, pages = -1;
+  QString previewTitle;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<ClaimDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    for (QLabel* l : d->findChildren<QLabel*>())
+      if (l->text().endsWith(" Recibos seleccionados")) listed = l->text().section(' ', 0, 0).toInt();
+    QTest::mouseClick(d->detailOnly(), Qt::LeftButton, {}, QPoint(8, d->detailOnly()->height() / 2));
+    QTimer::singleShot(0, [&] {
+      if (output::PreviewWindow* preview = output::PreviewWindow::open()) {
+        pages = preview->pageCount();
+        previewTitle = preview->windowTitle();
+        preview->close();
+      }
+    });
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "    Imprimir") QTest::mouseClick(b, Qt::LeftButton);
+  });
+  click(p, Button::kPrint);
+  EXPECT_EQ(listed, 3);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(previewTitle, "Detalle de recibos pendiente de pago");
+  EXPECT_EQ(p.selection().size(), 3u) << "the selection stays for another print";
+  EXPECT_EQ(ws->area("RECIBOS").filterText(), kPendingFilter);
 }
 
 TEST_F(PendingScreen, ClaimDialogStoresItsSettings) {
