@@ -20,6 +20,7 @@
 #include "collection/remittance_dialog.h"
 #include "members/members_browse.h"
 #include "members/members_browser.h"
+#include "members/print_dialog_parts_qt.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -74,7 +75,7 @@ QColor memberColour(int position) {
 
 ClaimDialog::ClaimDialog(ui::UiPort& ui, store::Workspace& ws, const std::vector<std::string>& keys, QWidget* parent)
     : QDialog(parent), ui_(ui), ws_(ws) {
-  setWindowTitle("Imprimir reclamaciones de recibos pendientes de pago");
+  setWindowTitle(ui::toQt(kClaimDialogTitle));
   const store::WorkArea& f = ws.area("FRECU2");
   auto* v = new QVBoxLayout(this);
   v->addWidget(new QLabel(ui::toQt(std::to_string(keys.size()) + " Recibos seleccionados"), this));
@@ -111,6 +112,7 @@ ClaimDialog::ClaimDialog(ui::UiPort& ui, store::Workspace& ws, const std::vector
   auto* buttons = new QHBoxLayout;
   auto* print = button(this, "    Imprimir", " Imprimir reclamaciones ");
   auto* cancel = button(this, "    Cancelar", " Cancelar impresión ");
+  members::addPrinterAndFontButtons(buttons, this, kClaimDialogTitle, nullptr);
   buttons->addStretch();
   buttons->addWidget(print);
   buttons->addWidget(cancel);

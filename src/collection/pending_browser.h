@@ -32,6 +32,10 @@ namespace canalix::collection {
 // The row background of the member at `position` (1, 2, 3...) of the member list.
 QColor memberColour(int position);
 
+inline constexpr std::string_view kClaimDialogTitle = "Imprimir reclamaciones de recibos pendientes de pago";
+
+// PANTAPEN: the claim dialog over the selection's keys (UTF-8); its five
+// settings are stored in the configuration when it closes, whichever button.
 class ClaimDialog : public QDialog {
  public:
   ClaimDialog(ui::UiPort& ui, store::Workspace& ws, const std::vector<std::string>& keys, QWidget* parent = nullptr);

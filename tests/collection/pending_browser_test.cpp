@@ -315,6 +315,10 @@ TEST_F(PendingScreen, PrintingTheSelectionPreviewsOneDetailPageAMember) {
 TEST_F(PendingScreen, ClaimDialogStoresItsSettings) {
   ClaimDialog d(port, *ws, {"05-00001-2014-El Pago"});
   d.show();
+  EXPECT_EQ(d.windowTitle(), "Imprimir reclamaciones de recibos pendientes de pago");
+  auto* printer = canalix::testing::control<QAbstractButton>(d, "printerSetup");
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->toolTip(), "Configurar Impresión");
   canalix::testing::saveScreenshot(d, "reclamacion");
   QTest::mouseClick(d.detailOnly(), Qt::LeftButton, {}, QPoint(8, d.detailOnly()->height() / 2));
   EXPECT_TRUE(d.options().detailOnly);
