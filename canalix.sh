@@ -18,6 +18,9 @@ packages+=(libdbd-xbase-perl)
 # An independent reader of the receipts' bar codes for the receipt-printing tests.
 packages+=(zbar-tools)
 
+# LibreOffice, which prints the letters; the claim-letter test has it write them as PDFs.
+packages+=(libreoffice-writer-nogui)
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do

@@ -15,7 +15,7 @@
 
 #include "output/cp1252.h"
 #include "output/date_format.h"
-#include "output/print_job_qt.h"
+#include "output/page_printer_qt.h"
 #include "output/text_format.h"
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/qt_text.h"
@@ -108,7 +108,7 @@ ListingOptions ParcelListingDialog::options() const {
 }
 
 void IMPREPAR(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, const std::vector<uint32_t>& records,
-              const std::vector<std::string>& entries) {
+              const std::vector<std::string>& entries, const output::TPrinter::PreviewSink& previewSink) {
   store::WorkArea& parcelas = ws.area("PARCELAS");
   std::vector<std::string> shown = entries;
   if (records.empty() && !parcelas.Eof())
@@ -119,9 +119,13 @@ void IMPREPAR(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, const std::
   const ListingOptions options = dialog.options();
   storeListingOptions(ui, ws, options);
   if (print) {
-    const auto draw = [&](output::PageCanvas& job) { REPORTEPAR(job, ui, ws, options); };
-    // Without a preview the pages still open in it, where "Imprimir" sends them.
-    output::previewJob(ui, std::string(kListingDocument), draw, true);
+    // With the preview the pages open in it; otherwise they go to the printer.
+    output::TPrinter printer(ui);
+    if (previewSink) printer.setPreviewSink(previewSink);
+    if (printer.PRINTBEGIN(std::string(kListingDocument), false, options.preview, {}, /*modal=*/true)) {
+      REPORTEPAR(printer, ui, ws, options);
+      printer.PRINTEND();
+    }
   }
   clearMarks(ui, parcelas);
 }

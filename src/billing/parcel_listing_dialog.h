@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "billing/parcel_listing.h"
+#include "output/page_printer_qt.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -33,8 +34,10 @@ class ParcelListingDialog : public QDialog {
   std::vector<QCheckBox*> columns_;
 };
 
-// The listing of `records` of PARCELAS (the current parcel when empty).
+// The listing of `records` of PARCELAS (the current parcel when empty): in
+// the preview (sent to `previewSink` when one is given) when the dialog's
+// preview is ticked, otherwise straight to the printer.
 void IMPREPAR(QWidget* parent, ui::UiPort& ui, store::Workspace& ws, const std::vector<uint32_t>& records,
-              const std::vector<std::string>& entries);
+              const std::vector<std::string>& entries, const output::TPrinter::PreviewSink& previewSink = {});
 
 }  // namespace canalix::billing

@@ -23,7 +23,9 @@
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/browse_columns.h"
 #include "ui/qt/browse_list.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/search_field.h"
 
 namespace canalix::billing {
 
@@ -32,11 +34,15 @@ namespace {
 using namespace ui::browse;
 using store::WorkArea;
 
+// The orders whose keys are numbers written as text keep the label as it was.
 constexpr members::OrderTab kParcelTabs[] = {
-    {"Número contador/parcela ", "NUMPARCELA", ""}, {"Número socio ", "NUMSOCIO", ""},
-    {"Nombre socio", "NOMBRE", ""},                 {"Nombre parcela", "PARCELA", ""},
-    {"Unidades medida", "SUPERFICIE", ""},          {"Consumo", "CONSUMO", ""},
-    {"Hidrante", "HIDRANTE", ""},
+    {"Número contador/parcela ", "NUMPARCELA", "Buscar por Número :"},
+    {"Número socio ", "NUMSOCIO", "Buscar por Número de socio :"},
+    {"Nombre socio", "NOMBRE", "Buscar por Nombre de socio :"},
+    {"Nombre parcela", "PARCELA", "Buscar por Nombre de parcela :"},
+    {"Unidades medida", "SUPERFICIE", ""},
+    {"Consumo", "CONSUMO", ""},
+    {"Hidrante", "HIDRANTE", "Buscar por Hidrante :"},
 };
 
 std::vector<ui::BrowseColumn> columns(const members::MemberSelection& selection) {
@@ -141,23 +147,38 @@ ParcelsBrowser::ParcelsBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   tabs_->setExpanding(false);
   tabs_->setFocusPolicy(Qt::NoFocus);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
-    members::ORDEN(parcelas_, kParcelTabs, size_t(tab));
+    const std::string_view label = members::ORDEN(parcelas_, kParcelTabs, size_t(tab));
+    if (!label.empty()) searchLabel_->setText(ui::toQt(label));
     refreshAll();
   });
-  layout->addWidget(tabs_);
+  auto* orders = new QHBoxLayout;
+  orders->addWidget(tabs_, 1);
+  searchLabel_ = new QLabel(ui::toQt(kParcelTabs[0].label), this);
+  search_ = new ui::SearchField([this](const std::string& key) { return members::LOCATOR(parcelas_, key); }, this);
+  searchLabel_->setBuddy(search_);
+  orders->addWidget(searchLabel_);
+  orders->addWidget(search_);
+  layout->addLayout(orders);
 
   list_ = new ui::BrowseList(parcelas_, columns(selection_), this);
   list_->setRowColours([this](WorkArea& a) {
     ui::RowColours c;
     c.background = a.getNumber("ActMetros") == 0 ? QColor(150, 250, 250) : QColor(255, 255, 255);
-    if (selection_.contains(a.RECNO())) c.text = list_->area().RECNO() == a.RECNO() ? QColor(255, 255, 0) : QColor(255, 0, 0);
+    if (selection_.contains(a.RECNO())) c.text = QColor(255, 0, 0);
     return c;
   });
+  markSelectedOnHighlight(*list_, [this](uint32_t recno) { return selection_.contains(recno); });
   connect(list_, &ui::BrowseList::enterPressed, this, [this] { edit(false); });
   connect(list_, &ui::BrowseList::recordDoubleClicked, this, [this] { edit(false); });
   connect(list_, &ui::BrowseList::spacePressed, this, &ParcelsBrowser::toggleCurrent);
   connect(list_, &ui::BrowseList::rightClicked, this, [this](const QPoint&) { toggleCurrent(); });
   connect(list_, &ui::BrowseList::currentRecordChanged, this, [this](uint32_t) { showInformation(); });
+  connect(search_, &ui::SearchField::found, this, [this] {
+    list_->followArea();
+    showInformation();
+  });
+  // Enter takes the user to the parcel found.
+  connect(search_, &QLineEdit::returnPressed, this, [this] { list_->setFocus(); });
   layout->addWidget(list_, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -204,6 +225,8 @@ ParcelsBrowser::ParcelsBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   resize(1300, 680);
 }
 
+QLineEdit* ParcelsBrowser::searchField() const { return search_; }
+
 ParcelsBrowser::~ParcelsBrowser() {
   // The members table and the parcels go back; the parcels are scoped to the
   // member current at opening, so the members browser shows them again.
@@ -218,22 +241,7 @@ ParcelsBrowser::~ParcelsBrowser() {
 
 QAbstractButton* ParcelsBrowser::makeButton(Button which, const char* caption, const char* tip,
                                             std::string_view bitmap) {
-  QAbstractButton* b;
-  if (*caption) {
-    auto* p = new QPushButton(ui::bitmapIcon(bitmap), QString::fromUtf8(caption), this);
-    p->setAutoDefault(false);
-    b = p;
-  } else {
-    auto* t = new QToolButton(this);
-    t->setIcon(ui::bitmapIcon(bitmap));
-    t->setIconSize(QSize(24, 24));
-    t->setAutoRaise(true);
-    b = t;
-  }
-  b->setToolTip(QString::fromUtf8(tip));
-  b->setCursor(Qt::PointingHandCursor);
-  buttons_[which] = b;
-  return b;
+  return buttons_[which] = ui::browserButton(bitmap, caption, tip, this);
 }
 
 void ParcelsBrowser::refreshAll() {

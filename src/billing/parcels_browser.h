@@ -14,11 +14,13 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QTabBar;
 class QAbstractButton;
 
 namespace canalix::ui {
 class BrowseList;
+class SearchField;
 }
 
 namespace canalix::billing {
@@ -46,6 +48,8 @@ class ParcelsBrowser : public QDialog {
   QLabel* counter() const { return counter_; }
   QLabel* information() const { return info_; }
   QTabBar* orderTabs() const { return tabs_; }
+  QLineEdit* searchField() const;
+  QLabel* searchLabel() const { return searchLabel_; }
   const members::MemberSelection& selection() const { return selection_; }
 
  private:
@@ -80,6 +84,8 @@ class ParcelsBrowser : public QDialog {
   QLabel* counter_ = nullptr;
   QLabel* info_ = nullptr;
   QTabBar* tabs_ = nullptr;
+  QLabel* searchLabel_ = nullptr;
+  ui::SearchField* search_ = nullptr;
 };
 
 // Opens the browser over `parent`.

@@ -1,26 +1,22 @@
-// The order and record a work area stands on, put back when the object goes.
+// The order, scopes, filter and record a work area stands on, put back when
+// the object goes.
 #pragma once
 
-#include <cstdint>
-
+#include "store/area_snapshot.h"
 #include "store/table_engine.h"
 
 namespace canalix::collection {
 
 class AreaPlace {
  public:
-  explicit AreaPlace(store::WorkArea& a) : a_(a), order_(a.INDEXORD()), recno_(a.RECNO()) {}
-  ~AreaPlace() {
-    a_.DBSETORDER(order_);
-    a_.DBGOTO(recno_);
-  }
+  explicit AreaPlace(store::WorkArea& a) : a_(a), picture_(store::takePicture(a)) {}
+  ~AreaPlace() { store::restorePicture(a_, picture_); }
   AreaPlace(const AreaPlace&) = delete;
   AreaPlace& operator=(const AreaPlace&) = delete;
 
  private:
   store::WorkArea& a_;
-  int order_;
-  uint32_t recno_;
+  store::AreaPicture picture_;
 };
 
 }  // namespace canalix::collection

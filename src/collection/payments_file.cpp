@@ -218,7 +218,13 @@ PaymentsRun processPaymentsFile(ui::UiPort& ui, store::Workspace& ws, const std:
   store::WorkArea& results = ws.area(alias);
   {
     AreaPlace keepParcels(ws.area("PARCELAS"));
-    AreaPlace keepReceipts(ws.area("RECIBOS"));
+    // The receipts are matched over the whole table: the screen's scope and
+    // filter are lifted meanwhile and given back afterwards.
+    store::WorkArea& recibos = ws.area("RECIBOS");
+    AreaPlace keepReceipts(recibos);
+    recibos.DBCLEARFILTER();
+    recibos.ORDSCOPE(0, std::nullopt);
+    recibos.ORDSCOPE(1, std::nullopt);
     for (PaymentRecord& r : records) {
       // The marker is overwritten in the working copy so it is not read again.
       text.replace(r.offset + 1, 7, "BORRADO");

@@ -96,8 +96,9 @@ std::string communityIssuer(std::string_view coCif);
 // work folder, checks it is this community's, recreates HACIDIS in the data
 // folder and writes the payment dates, one results row per record. Messages
 // (refusal, unreadable file, locks) go to `ui`. The chosen file is never
-// changed. Requires: FRECU2, PARCELAS and RECIBOS open (ABREFI); their orders
-// and records are kept.
+// changed. Requires: FRECU2, PARCELAS and RECIBOS open (ABREFI). The receipts
+// are sought over the whole table, whatever scope or filter RECIBOS has; both
+// areas come back with their orders, scopes, filters and records.
 PaymentsRun processPaymentsFile(ui::UiPort& ui, store::Workspace& ws, const std::filesystem::path& file,
                                 store::Sleeper sleep = {});
 

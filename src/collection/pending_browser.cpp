@@ -1,21 +1,26 @@
 #include "collection/pending_browser.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "collection/receipt_form.h"
+#include "collection/area_place.h"
+#include "collection/receipt_columns_qt.h"
+#include "collection/remittance_dialog.h"
+#include "members/members_browse.h"
+#include "members/members_browser.h"
+#include "members/print_dialog_parts_qt.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -23,6 +28,11 @@
 #include "output/text_format.h"
 #include "output/word_processor.h"
 #include "output/word_processor_qt.h"
+#include "ui/qt/bitmap_icons.h"
+#include "ui/qt/browse_columns.h"
+#include "ui/qt/browse_list.h"
+#include "ui/qt/edit_field.h"
+#include "ui/qt/form_layout.h"
 #include "ui/qt/qt_text.h"
 #include "ui/record_lock_idiom.h"
 
@@ -32,7 +42,6 @@ namespace {
 using output::ALLTRIM;
 
 std::string utf8(const store::WorkArea& a, const char* field) { return output::utf8FromCp1252(a.getText(field)); }
-QString amount(double v) { return ui::toQt(output::ALLTRIM(output::STR(v, 10, 2))); }
 
 QLabel* statusLabel(QWidget* parent, QColor background) {
   auto* l = new QLabel(parent);
@@ -66,7 +75,7 @@ QColor memberColour(int position) {
 
 ClaimDialog::ClaimDialog(ui::UiPort& ui, store::Workspace& ws, const std::vector<std::string>& keys, QWidget* parent)
     : QDialog(parent), ui_(ui), ws_(ws) {
-  setWindowTitle("Imprimir reclamaciones de recibos pendientes de pago");
+  setWindowTitle(ui::toQt(kClaimDialogTitle));
   const store::WorkArea& f = ws.area("FRECU2");
   auto* v = new QVBoxLayout(this);
   v->addWidget(new QLabel(ui::toQt(std::to_string(keys.size()) + " Recibos seleccionados"), this));
@@ -103,6 +112,7 @@ ClaimDialog::ClaimDialog(ui::UiPort& ui, store::Workspace& ws, const std::vector
   auto* buttons = new QHBoxLayout;
   auto* print = button(this, "    Imprimir", " Imprimir reclamaciones ");
   auto* cancel = button(this, "    Cancelar", " Cancelar impresión ");
+  members::addPrinterAndFontButtons(buttons, this, kClaimDialogTitle, nullptr);
   buttons->addStretch();
   buttons->addWidget(print);
   buttons->addWidget(cancel);
@@ -150,218 +160,238 @@ void ClaimDialog::store() {
   });
 }
 
-PendingBrowser::PendingBrowser(ui::UiPort& ui, store::Workspace& ws, QWidget* parent)
-    : QDialog(parent), ui_(ui), ws_(ws) {
-  setWindowTitle("Todos los recibos pendientes de pago");
+AllButDialog::AllButDialog(store::Date issued, int year, QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Seleccionar todos los recibos menos algunos");
   auto* v = new QVBoxLayout(this);
+  first_ = new QRadioButton("Todos los recibos pendientes menos los emitidos en la fecha:", this);
+  second_ = new QRadioButton("Los recibos pendientes del año indicado menos los emitidos en la fecha:", this);
+  date1_ = new ui::EditField(this);
+  date1_->bindDate(issued);
+  year_ = new ui::EditField(this);
+  year_->bindNumber(output::Number(double(year), 4, 0), "9999");
+  date2_ = new ui::EditField(this);
+  date2_->bindDate({});
+  date1_->setEditableWhen([this] { return first_->isChecked(); });
+  year_->setEditableWhen([this] { return second_->isChecked(); });
+  date2_->setEditableWhen([this] { return second_->isChecked(); });
+  // Each choice's fields under its button, captions aligned on the right.
+  auto* grid = new QGridLayout;
+  grid->setColumnMinimumWidth(0, 24);
+  grid->setColumnStretch(3, 1);
+  const auto row = [&](int at, std::string_view caption, ui::EditField* field) {
+    QLabel* label = ui::captionFor(caption, field);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(label, at, 1);
+    grid->addWidget(field, at, 2);
+  };
+  grid->addWidget(first_, 0, 0, 1, 4);
+  row(1, "Fecha de emisión:", date1_);
+  grid->addWidget(second_, 2, 0, 1, 4);
+  row(3, "Año:", year_);
+  row(4, "Fecha de emisión:", date2_);
+  v->addLayout(grid);
+  auto* accept = ui::dialogButton("ACEPTAR", "    Aceptar", " Aceptar ", "aceptar", this);
+  accept->setDefault(true);
+  connect(accept, &QPushButton::clicked, this, [this] {
+    if (ui::EditField::checkAll(this)) QDialog::accept();
+  });
+  v->addLayout(ui::buttonRow({accept}));
+  first_->setChecked(true);
+  connect(first_, &QRadioButton::toggled, this, [this] { enableChoice(); });
+  enableChoice();
+}
+
+void AllButDialog::enableChoice() {
+  for (ui::EditField* f : {date1_, year_, date2_}) f->refresh();
+}
+
+AllBut AllButDialog::choice() const {
+  if (first_->isChecked()) return {1, date1_->dateValue(), 0};
+  return {2, date2_->dateValue(), int(year_->numberValue().value)};
+}
+
+PendingBrowser::PendingBrowser(ui::UiPort& ui, store::Workspace& ws, QWidget* parent)
+    : QDialog(parent), ui_(ui), ws_(ws), pending_(ws) {
+  setWindowTitle(ui::toQt(kPendingTitle));
+  auto* v = new QVBoxLayout(this);
+
+  auto* top = new QHBoxLayout;
+  auto* close = addButton(Button::kExit, nullptr, " Salir ", "RECIBOSP");
+  static_cast<QToolButton*>(close)->setIconSize(QSize(40, 40));
+  top->addWidget(close);
   auto* heading = new QLabel("RECIBOS PENDIENTES DE PAGO", this);
   QFont hf = heading->font();
   hf.setBold(true);
-  hf.setPointSize(16);
+  hf.setPointSizeF(hf.pointSizeF() * 1.6);
   heading->setFont(hf);
-  auto* top = new QHBoxLayout;
   top->addWidget(heading);
   top->addStretch();
   counter_ = new QLabel(this);
   counter_->setToolTip(" Número total de recibos pendientes de pago ");
-  counter_->setFont(hf);
+  QFont digits = counter_->font();
+  digits.setBold(true);
+  digits.setPointSizeF(digits.pointSizeF() * 1.5);
+  counter_->setFont(digits);
+  counter_->setStyleSheet(ui::browse::counterStyle());
   top->addWidget(counter_);
   v->addLayout(top);
+
   auto* status = new QHBoxLayout;
-  member_ = statusLabel(this, QColor(255, 234, 175));
-  parcel_ = statusLabel(this, QColor(150, 250, 150));
-  count_ = statusLabel(this, QColor(255, 150, 50));
-  owed_ = statusLabel(this, QColor(1, 200, 150));
-  status->addWidget(member_, 3);
-  status->addWidget(parcel_, 3);
-  status->addWidget(count_);
-  status->addWidget(owed_);
+  const QColor backgrounds[] = {{255, 234, 175}, {150, 250, 150}, {255, 150, 50}, {1, 200, 150}};
+  for (size_t i = 0; i < status_.size(); ++i) {
+    status_[i] = statusLabel(this, backgrounds[i]);
+    status->addWidget(status_[i], i < 2 ? 3 : 0);
+  }
+  status_[2]->setToolTip("Recibos pendientes del socio");
+  status_[3]->setToolTip("Importe pendiente del socio");
   v->addLayout(status);
 
-  const QStringList titles = {" ", "Fecha ", "Recibo", "Parcela", "Soc.", "Nombre", "F.Pago",
-                              "Total", "Recargo", "Total+Rec."};
-  table_ = new QTableWidget(0, int(titles.size()), this);
-  table_->setHorizontalHeaderLabels(titles);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
-  table_->verticalHeader()->hide();
-  table_->setWordWrap(false);
-  const int widths[] = {18, 85, 110, 180, 45, 230, 85, 75, 75, 85};
-  for (int c = 0; c < titles.size(); ++c) table_->setColumnWidth(c, widths[c]);
-  table_->installEventFilter(this);
-  v->addWidget(table_, 1);
+  store::WorkArea& recibos = pending_.receipts();
+  list_ = new ui::BrowseList(
+      recibos,
+      receiptColumns(ReceiptList::kPending, [this](store::WorkArea& a) { return selection_.contains(a.RECNO()); }),
+      this);
+  list_->setIncrementalSearch(false);
+  // Background by member; text red when selected (yellow on the highlighted row).
+  list_->setRowColours([this](store::WorkArea& a) {
+    ui::RowColours c;
+    c.background = memberColour(pending_.position(a.getText("NumSocio")));
+    c.text = selection_.contains(a.RECNO()) ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    return c;
+  });
+  ui::browse::markSelectedOnHighlight(*list_, [this](uint32_t recno) { return selection_.contains(recno); });
+  connect(list_, &ui::BrowseList::spacePressed, this, [this] { toggleCurrent(); });
+  connect(list_, &ui::BrowseList::rightClicked, this, [this] { toggleCurrent(); });
+  connect(list_, &ui::BrowseList::enterPressed, this, [this] { toggleMember(); });
+  connect(list_, &ui::BrowseList::recordDoubleClicked, this, [this] { toggleMember(); });
+  connect(list_, &ui::BrowseList::currentRecordChanged, this, [this] { rowChanged(); });
+  v->addWidget(list_, 1);
 
   auto* buttons = new QHBoxLayout;
-  auto* print = button(this, "    Imprimir", " Imprimir reclamaciones de los recibos seleccionados ");
-  auto* all = button(this, "Todos", " Selecciona/Deselecciona todos los recibos ");
-  auto* member = button(this, "Socio",
-                        " Selecciona/Deselecciona todas los recibos del mismo socio que el registro activo  (También "
-                        "con tecla INTRO o DOBLE CLICK del ratón )");
-  auto* one = button(this, "Recibo", " Selecciona/Deselecciona el recibo activo (También con la barra espaciadora o "
-                                     "el botón derecho del ratón) ");
-  auto* leave = button(this, "    Salir", " Salir ");
-  for (QPushButton* b : {print, all, member, one}) buttons->addWidget(b);
-  buttons->addStretch();
+  connect(addButton(Button::kPrint, "    Imprimir", " Imprimir reclamaciones de los recibos seleccionados ", "PRINT"),
+          &QAbstractButton::clicked, this, [this] { printClaims(); });
+  connect(addButton(Button::kSelectAll, nullptr, " Selecciona/Deselecciona todos los recibos ", "LEVELT"),
+          &QAbstractButton::clicked, this, [this] { toggleAll(); });
+  connect(addButton(Button::kSelectMember, nullptr,
+                    " Selecciona/Deselecciona todas los recibos del mismo socio que el registro activo  (También con "
+                    "tecla INTRO o DOBLE CLICK del ratón )",
+                    "LEVELC"),
+          &QAbstractButton::clicked, this, [this] { toggleMember(); });
+  connect(addButton(Button::kSelectAllBut, nullptr, " Seleccionar todos los recibos menos algunos ", "LEVELM"),
+          &QAbstractButton::clicked, this, [this] { allBut(); });
+  connect(addButton(Button::kSelectCurrent, nullptr,
+                    "Seleccione/Deseleccione recibos situando\nla barra azul sobre el recibo deseado y :\n . haciendo "
+                    "'clic' con el botón derecho del ratón\n . o pulsando sobre el espaciador\n . o haciendo 'clic' "
+                    "sobre este botón",
+                    "LEVELR"),
+          &QAbstractButton::clicked, this, [this] { toggleCurrent(); });
+  connect(addButton(Button::kViewSelection, nullptr, " Ver selección ", "VERSELE1"), &QAbstractButton::clicked, this,
+          [this] {
+            if (!selection_.empty()) members::VERSELEFI(this, selection_.keys(), "RECIBOS");
+          });
+  connect(addButton(Button::kSummary, nullptr, " Resumen de todos los recibos pendientes de pago ", "RESU1"),
+          &QAbstractButton::clicked, this, [this] { summary(); });
+  buttons->addWidget(buttons_[Button::kPrint]);
+  buttons->addSpacing(12);
+  for (Button b : {Button::kSelectAll, Button::kSelectMember, Button::kSelectAllBut, Button::kSelectCurrent,
+                   Button::kViewSelection, Button::kSummary})
+    buttons->addWidget(buttons_[b]);
+  buttons->addStretch(1);
+  auto* leave = new QPushButton(ui::bitmapIcon("SALIDA"), "    Salir", this);
+  leave->setToolTip(" Salir ");
+  leave->setAutoDefault(false);
   buttons->addWidget(leave);
   v->addLayout(buttons);
-  connect(print, &QPushButton::clicked, this, [this] { printClaims(); });
-  connect(all, &QPushButton::clicked, this, [this] { toggleAll(); });
-  connect(member, &QPushButton::clicked, this, [this] { toggleMember(); });
-  connect(one, &QPushButton::clicked, this, [this] { toggleCurrent(); });
+  connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
   connect(leave, &QPushButton::clicked, this, &QDialog::accept);
-  connect(table_, &QTableWidget::cellDoubleClicked, this, [this] { toggleMember(); });
-  table_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(table_, &QTableWidget::customContextMenuRequested, this, [this] { toggleCurrent(); });
-  connect(table_, &QTableWidget::currentCellChanged, this, [this] { rowChanged(); });
-  fill();
-  resize(1100, 600);
+
+  counter_->setText(ui::toQt(members::PONNUMERO(recibos)));
+  selectionChanged();
+  rowChanged();
+  resize(1200, 640);
+  list_->setFocus();
 }
 
-std::string PendingBrowser::keyOf(uint32_t recno) {
-  store::WorkArea& r = ws_.area("RECIBOS");
-  r.DBGOTO(recno);
-  return utf8(r, "NumRecibo") + "-" + utf8(r, "Numparcela") + "-" + utf8(r, "Ano") + "-" + utf8(r, "Parcela");
-}
+PendingBrowser::~PendingBrowser() = default;
 
-void PendingBrowser::fill() {
-  records_ = pendingReceipts(ws_);
-  store::WorkArea& r = ws_.area("RECIBOS");
-  const uint32_t keep = r.RECNO();
-  table_->setRowCount(int(records_.size()));
-  members_.clear();
-  positions_.clear();
-  std::vector<std::string> order;
-  for (size_t i = 0; i < records_.size(); ++i) {
-    r.DBGOTO(records_[i]);
-    const std::string socio = r.getText("NumSocio");
-    if (std::find(order.begin(), order.end(), socio) == order.end()) order.push_back(socio);
-    members_.push_back(socio);
-    positions_.push_back(int(std::find(order.begin(), order.end(), socio) - order.begin()) + 1);
-    const QStringList cells = {"",
-                               ui::toQt(output::DTOC(r.getDate("FEmision"))),
-                               ui::toQt(utf8(r, "Numparcela") + "/" + utf8(r, "NumRecibo") + "/" + utf8(r, "Ano")),
-                               ui::toQt(ALLTRIM(utf8(r, "Parcela"))),
-                               ui::toQt(utf8(r, "NumSocio")),
-                               ui::toQt(ALLTRIM(utf8(r, "Nombre"))),
-                               ui::toQt(formDate(r.getDate("FPago"))),
-                               amount(r.getNumber("ITotal")),
-                               amount(r.getNumber("IRecargo")),
-                               amount(r.getNumber("ITotalyR"))};
-    for (int c = 0; c < cells.size(); ++c) {
-      auto* item = new QTableWidgetItem(cells[c]);
-      if (c >= 7) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      table_->setItem(int(i), c, item);
-    }
-  }
-  r.DBGOTO(keep);
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%05zu", records_.size());
-  counter_->setText(digits);
-  paintRows();
-  if (!records_.empty()) table_->setCurrentCell(0, 1);
-}
-
-void PendingBrowser::paintRows() {
-  for (int i = 0; i < table_->rowCount(); ++i) {
-    const bool sel = std::find(selected_.begin(), selected_.end(), records_[size_t(i)]) != selected_.end();
-    for (int c = 0; c < table_->columnCount(); ++c) {
-      QTableWidgetItem* item = table_->item(i, c);
-      item->setBackground(memberColour(positions_[size_t(i)]));
-      item->setForeground(sel ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    }
-    table_->item(i, 0)->setText(sel ? QStringLiteral("\u2713") : QString());
-  }
+QAbstractButton* PendingBrowser::addButton(Button which, const char* text, const char* tip, std::string_view bitmap) {
+  QAbstractButton* b = ui::browserButton(bitmap, text ? text : "", tip, this);
+  if (!text) static_cast<QToolButton*>(b)->setIconSize(QSize(28, 28));
+  b->setFocusPolicy(Qt::TabFocus);
+  return buttons_[which] = b;
 }
 
 void PendingBrowser::rowChanged() {
-  const int row = table_->currentRow();
-  if (row < 0 || size_t(row) >= records_.size()) return;
-  store::WorkArea& r = ws_.area("RECIBOS");
-  r.DBGOTO(records_[size_t(row)]);
-  member_->setText(ui::toQt(ALLTRIM(utf8(r, "NumSocio")) + " - " + ALLTRIM(utf8(r, "Nombre"))));
-  parcel_->setText(ui::toQt(ALLTRIM(utf8(r, "Numparcela")) + " - " + ALLTRIM(utf8(r, "Parcela"))));
-  int count = 0;
-  double owed = 0, totals = 0;
-  for (size_t i = 0; i < records_.size(); ++i) {
-    if (members_[i] != members_[size_t(row)]) continue;
-    r.DBGOTO(records_[i]);
-    ++count;
-    totals += r.getNumber("ITotalyR");
-    owed += r.getNumber("ITotalyR") - (r.getDate("FPago").empty() ? 0 : r.getNumber("ITotal"));
+  store::WorkArea& r = pending_.receipts();
+  if (r.Eof()) {
+    for (QLabel* l : status_) l->clear();
+    status_[2]->hide();
+    status_[3]->hide();
+    return;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%3d", count);
-  count_->setText(text);
-  owed_->setText(ui::toQt(output::STR(output::ROUND(owed, 2), 8, 2)));
-  count_->setVisible(totals != 0);
-  owed_->setVisible(totals != 0);
+  status_[0]->setText(ui::toQt(ALLTRIM(utf8(r, "NumSocio")) + " - " + ALLTRIM(utf8(r, "Nombre"))));
+  status_[1]->setText(ui::toQt(ALLTRIM(utf8(r, "Numparcela")) + " - " + ALLTRIM(utf8(r, "Parcela"))));
+  const PendingReceipts::MemberFigures f = pending_.memberFigures();
+  status_[2]->setText(ui::toQt(output::STR(double(f.count), 3)));
+  status_[3]->setText(ui::toQt(output::STR(f.owed, 8, 2)));
+  status_[2]->setVisible(f.issued != 0);
+  status_[3]->setVisible(f.issued != 0);
+}
+
+void PendingBrowser::selectionChanged() {
+  list_->redrawRows();
+  buttons_[Button::kViewSelection]->setEnabled(!selection_.empty());
 }
 
 void PendingBrowser::toggleCurrent() {
-  const int row = table_->currentRow();
-  if (row < 0) return;
-  const uint32_t recno = records_[size_t(row)];
-  const auto at = std::find(selected_.begin(), selected_.end(), recno);
-  if (at == selected_.end()) selected_.push_back(recno);
-  else selected_.erase(at);
-  paintRows();
+  selection_.toggle(pending_.receipts());
+  selectionChanged();
 }
 
 void PendingBrowser::toggleMember() {
-  const int row = table_->currentRow();
-  if (row < 0) return;
-  const std::string socio = members_[size_t(row)];
-  const bool selected = std::find(selected_.begin(), selected_.end(), records_[size_t(row)]) != selected_.end();
-  for (size_t i = 0; i < records_.size(); ++i) {
-    if (members_[i] != socio) continue;
-    const auto at = std::find(selected_.begin(), selected_.end(), records_[i]);
-    if (selected && at != selected_.end()) selected_.erase(at);
-    if (!selected && at == selected_.end()) selected_.push_back(records_[i]);
-  }
-  paintRows();
+  pending_.toggleMember(selection_);
+  selectionChanged();
 }
 
 void PendingBrowser::toggleAll() {
-  if (!selected_.empty()) selected_.clear();
-  else selected_ = records_;
-  paintRows();
+  pending_.toggleAll(selection_);
+  selectionChanged();
+  list_->setFocus();
 }
 
-void PendingBrowser::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Space) {
-    toggleCurrent();
-  } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    toggleMember();
-  } else {
-    QDialog::keyPressEvent(e);
-    return;
-  }
-  e->accept();
+void PendingBrowser::allBut() {
+  store::WorkArea& r = pending_.receipts();
+  AllButDialog d(r.getDate("FEmision"), int(output::VAL(r.getText("Ano")).value), this);
+  if (d.exec() != QDialog::Accepted) return;
+  pending_.selectAllBut(selection_, d.choice());
+  selectionChanged();
+  list_->setFocus();
 }
 
-bool PendingBrowser::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == table_ && e->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-      key == Qt::Key_Space ? toggleCurrent() : toggleMember();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, e);
+void PendingBrowser::summary() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const Summary s = pending_.summary();
+  QApplication::restoreOverrideCursor();
+  SummaryDialog(s, this).exec();
+  list_->setFocus();
 }
 
 void PendingBrowser::printClaims() {
   std::vector<std::string> keys;
-  for (const uint32_t recno : selected_) keys.push_back(keyOf(recno));
+  for (const std::string& k : selection_.keys()) keys.push_back(output::utf8FromCp1252(k));
   ClaimDialog d(ui_, ws_, keys, this);
   if (d.exec() != QDialog::Accepted) return;
   const ClaimOptions options = d.options();
+  const std::vector<uint32_t> records = selection_.records();
   output::WordProcessor processor(ui_, output::desktopWordProcessor());
   output::TWord word(processor);
-  output::previewJob(
-      ui_, std::string(kClaimJobName),
-      [&](output::PageCanvas& job) { IMPRIMERECLA(ui_, job, ws_, selected_, options, &word); }, true);
+  {
+    AreaPlace keep(pending_.receipts());
+    output::previewJob(
+        ui_, std::string(kClaimJobName),
+        [&](output::PageCanvas& job) { IMPRIMERECLA(ui_, job, ws_, records, options, &word); }, true);
+  }
+  list_->setFocus();
 }
 
 }  // namespace canalix::collection

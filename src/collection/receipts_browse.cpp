@@ -16,7 +16,7 @@ std::string receiptKey(const store::WorkArea& r) {
 
 void ReceiptSelection::toggle(const store::WorkArea& r) {
   if (r.Eof()) return;
-  const std::string key = receiptKey(r);
+  const std::string key = keyOf_(r);
   const auto found = std::find(keys_.begin(), keys_.end(), key);
   if (found != keys_.end()) {
     records_.erase(records_.begin() + (found - keys_.begin()));
@@ -36,12 +36,18 @@ void ReceiptSelection::toggleAll(ui::UiPort& ui, store::WorkArea& r, SelectAll w
     clear();
     return;
   }
+  addEvery(r, [which](const store::WorkArea& a) {
+    return which == SelectAll::kEvery || (which == SelectAll::kUnpaid && a.getDate("FPago").empty()) ||
+           (which == SelectAll::kDirectDebit && int(a.getNumber("Pago")) == 2);
+  });
+}
+
+void ReceiptSelection::addEvery(store::WorkArea& r, const std::function<bool(const store::WorkArea&)>& take) {
   const uint32_t kept = r.RECNO();
+  const bool fresh = empty();  // nothing to look up
   for (r.DBGOTOP(); !r.Eof(); r.DBSKIP()) {
-    const bool take = which == SelectAll::kEvery || (which == SelectAll::kUnpaid && r.getDate("FPago").empty()) ||
-                      (which == SelectAll::kDirectDebit && int(r.getNumber("Pago")) == 2);
-    if (!take) continue;
-    keys_.push_back(receiptKey(r));
+    if (!take(r) || (!fresh && contains(r.RECNO()))) continue;
+    keys_.push_back(keyOf_(r));
     records_.push_back(r.RECNO());
   }
   r.DBGOTO(kept);

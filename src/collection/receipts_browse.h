@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,8 +35,16 @@ enum class SelectAll { kEvery, kDirectDebit, kUnpaid };
 
 class ReceiptSelection {
  public:
+  using KeyOf = std::string (*)(const store::WorkArea& recibos);
+  // The entries' keys are made by `keyOf`; the pending receipts screen keeps
+  // its selection with the year in the key.
+  explicit ReceiptSelection(KeyOf keyOf = receiptKey) : keyOf_(keyOf) {}
   // SELEREC: adds the current receipt at the end, or removes it.
   void toggle(const store::WorkArea& recibos);
+  // Appends every receipt of the area's scope and filter that `take` accepts
+  // and the selection does not hold yet, in the active order. The area
+  // keeps its record.
+  void addEvery(store::WorkArea& recibos, const std::function<bool(const store::WorkArea&)>& take);
   // SELERECT, SELERECP, SELERECR: a selection that is not empty is emptied;
   // an empty one takes every receipt of the scope that `which` names, in the
   // active order. SELERECT and SELERECR first refuse a scope of more than
@@ -52,6 +61,7 @@ class ReceiptSelection {
   const std::vector<uint32_t>& records() const { return records_; }
 
  private:
+  KeyOf keyOf_;
   std::vector<std::string> keys_;
   std::vector<uint32_t> records_;
 };

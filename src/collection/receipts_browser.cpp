@@ -19,6 +19,7 @@
 #include "billing/receipt_dialog.h"
 #include "billing/receipts_bulk_dialog.h"
 #include "collection/imprimir_dialog.h"
+#include "collection/receipt_columns_qt.h"
 #include "collection/remittance_dialog.h"
 #include "members/members_browse.h"
 #include "members/members_browser.h"
@@ -34,14 +35,6 @@ namespace {
 
 using namespace members::browse;
 using store::WorkArea;
-
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-
-ui::BrowseColumn additional() {
-  return {QString::fromUtf8("I.Adicional"), 60, kRight, [](WorkArea& a) {
-            return " " + output::STR(a.getNumber("IAdicio1") + a.getNumber("IAdicio2") + a.getNumber("IAdicio3"), 8, 2) + " ";
-          }};
-}
 
 QString fromTable(const std::string& text) { return ui::toQt(output::utf8FromCp1252(text)); }
 
@@ -76,33 +69,8 @@ ReceiptsBrowser::ReceiptsBrowser(ui::UiPort& ui, store::Workspace& ws, int year,
   tabs_->setToolTip(QString::fromUtf8(" Seleccione ordenación "));
   v->addWidget(tabs_);
 
-  std::vector<ui::BrowseColumn> columns = {
-      picture("S", "SELECCION", [this](WorkArea& a) { return selection_.contains(a.RECNO()); }),
-      text("Núm.", 45, "Numparcela", Qt::AlignLeft | Qt::AlignVCenter, 5),
-      text("Rec.", 20, "NumRecibo", Qt::AlignLeft | Qt::AlignVCenter, 2),
-      text("Año", 35, "Ano", Qt::AlignLeft | Qt::AlignVCenter, 4),
-      number("I.Mantenim.", 60, "IManteni", 8, 2),
-      number("I.Consumo", 40, "IConsumo", 8, 2),
-      number("I.Sobrepas1", 60, "ISobrepa1", 8, 2),
-      number("I.Sobrepas2", 15, "ISobrepa2", 8, 2),
-      additional(),
-      number("Importe", 60, "ITotal", 8, 2),
-      number("Recargo", 55, "IRecargo", 8, 2),
-      number(" Total", 60, "ITotalyR", 8, 2),
-      payment("P"),
-      text("   Nombre Parcela", 160, "Parcela"),
-      text("Soc", 35, "NumSocio", kRight, 4),
-      text("   Nombre Socio", 200, "Nombre"),
-      number("Unid.Medida", 60, "Superficie", 7, 2),
-      number("Derechos", 60, "DerechosT", 7, 2),
-      number("Consumo", 60, "Consumo", 8, 0),
-      number("Lec.Última", 60, "ActMetros", 8, 0),
-      number("Lec.Anterior", 0, "AntMetros", 8, 0),
-      number("m3 Sobrep.1", 0, "LSobre1", 5, 0),
-      number("m3 Sobrep.2", 0, "LSobre2", 5, 0),
-      text("Observac.LAnt.", 0, "AntObserva"),
-      text("Observac.LAct", 0, "ActObserva"),
-  };
+  std::vector<ui::BrowseColumn> columns =
+      receiptColumns(ReceiptList::kReceipts, [this](WorkArea& a) { return selection_.contains(a.RECNO()); });
   list_ = new ui::BrowseList(recibos_, std::move(columns), this);
   list_->setIncrementalSearch(false);
   // Background by payment state; text red when selected (yellow on the highlighted row).
@@ -176,7 +144,7 @@ QWidget* ReceiptsBrowser::buildHeading() {
   digits.setBold(true);
   digits.setPointSizeF(digits.pointSizeF() * 1.5);
   counter_->setFont(digits);
-  counter_->setStyleSheet("background: #1e2a1e; color: #7CFC7C; padding: 2px 8px; border-radius: 3px;");
+  counter_->setStyleSheet(ui::browse::counterStyle());
   h->addWidget(counter_);
   return box;
 }

@@ -199,10 +199,13 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   layout->addWidget(buildParcels(), 2);
   layout->addWidget(buildReceipts(), 2);
 
-  search_->installEventFilter(this);
   connect(qobject_cast<QAbstractButton*>(buttons_[Button::kReceiptsPending]), &QAbstractButton::clicked, this, [this] {
-    collection::PendingBrowser pending(ui_, ws_, this);
-    pending.exec();
+    {
+      collection::PendingBrowser pending(ui_, ws_, this);
+      pending.exec();
+    }
+    // The receipts are back on the parcel; the list reads them again.
+    receipts_->refresh();
   });
   connect(qobject_cast<QAbstractButton*>(buttons_[Button::kParcelsAll]), &QAbstractButton::clicked, this, [this] {
     billing::PARCELASTODAS(this, ui_, ws_, year_, community_);
@@ -263,12 +266,12 @@ QWidget* MembersBrowser::buildHeader() {
   row->addSpacing(24);
 
   searchLabel_ = new QLabel(ui::toQt(memberOrderTabs()[0].label), box);
-  search_ = new QLineEdit(box);
-  search_->setMaxLength(25);
-  search_->setMinimumWidth(search_->fontMetrics().horizontalAdvance(QString(25, 'W')) / 2 + 16);
-  search_->setToolTip(QStringLiteral("Escriba el principio de lo que busca"));
+  search_ = new ui::SearchField([this](const std::string& key) { return LOCATOR(socios_, key); }, box);
   searchLabel_->setBuddy(search_);
-  connect(search_, &QLineEdit::textEdited, this, &MembersBrowser::searchTyped);
+  connect(search_, &ui::SearchField::found, this, [this] {
+    members_->followArea();
+    memberChanged();
+  });
   // Enter takes the user to the member found.
   connect(search_, &QLineEdit::returnPressed, this, [this] { members_->setFocus(); });
   row->addWidget(searchLabel_);
@@ -592,26 +595,6 @@ void MembersBrowser::chooseOrder(int tab) {
   members_->refresh();
   memberChanged();
   members_->setFocus();
-}
-
-void MembersBrowser::searchTyped(const QString& typed) {
-  // Capitals as the keys hold them: only a to z are upper-cased.
-  const std::string key = output::UPPER(output::cp1252FromUtf8(ui::fromQt(typed)));
-  const QString upper = ui::toQt(output::utf8FromCp1252(key));
-  if (upper != typed) {
-    const int at = search_->cursorPosition();
-    search_->setText(upper);
-    search_->setCursorPosition(at);
-  }
-  if (!LOCATOR(socios_, key)) return;
-  members_->followArea();
-  memberChanged();
-}
-
-bool MembersBrowser::eventFilter(QObject* watched, QEvent* event) {
-  // The search starts afresh each time the field is entered.
-  if (watched == search_ && event->type() == QEvent::FocusIn) search_->clear();
-  return QDialog::eventFilter(watched, event);
 }
 
 void MembersBrowser::inactiveToggled(bool show) {

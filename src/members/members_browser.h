@@ -16,6 +16,7 @@
 #include "members/members_browse.h"
 #include "ui/qt/browse_columns.h"
 #include "ui/qt/browse_list.h"
+#include "ui/qt/search_field.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
@@ -107,9 +108,6 @@ class MembersBrowser : public QDialog {
   void deleteReceipt();
   void printReceipt();  // IMPRIMIRR for the current receipt
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QWidget* buildHeader();
   QWidget* buildMembers();
@@ -120,7 +118,6 @@ class MembersBrowser : public QDialog {
   QToolButton* toolButton(Button which, const char* tip, std::string_view bitmap);
 
   void chooseOrder(int tab);
-  void searchTyped(const QString& text);
   void inactiveToggled(bool show);
   // Refreshing on movement: a new member relinks parcels and receipts.
   void memberChanged();
@@ -151,7 +148,7 @@ class MembersBrowser : public QDialog {
   ui::BrowseList* receipts_ = nullptr;
   QTabBar* tabs_ = nullptr;
   QLabel* searchLabel_ = nullptr;
-  QLineEdit* search_ = nullptr;
+  ui::SearchField* search_ = nullptr;
   QLabel* counter_ = nullptr;
   QCheckBox* inactive_ = nullptr;
   QLabel* inactiveLamp_ = nullptr;

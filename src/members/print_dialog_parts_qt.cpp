@@ -93,6 +93,8 @@ void addPrinterAndFontButtons(QHBoxLayout* row, QDialog* dialog, std::string_vie
     const std::string name = output::NOMBREIMPRESORA();
     dialog->setWindowTitle(ui::toQt(name.empty() ? caption : "Imprimir en la impresora " + name));
   });
+  // Without a font to choose (a dialog whose printout has its own fonts) the set-up alone.
+  if (!font) return row->addWidget(printer);
   auto* choose = new QToolButton(dialog);
   choose->setObjectName("font");
   choose->setIcon(ui::bitmapIcon("FUENTE"));

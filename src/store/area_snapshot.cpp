@@ -10,14 +10,33 @@ namespace canalix::store {
 WorkspacePicture takePicture(Workspace& ws) {
   WorkspacePicture picture;
   picture.current = ws.currentAlias();
-  for (const std::string& alias : ws.aliases()) {
-    WorkArea& a = ws.area(alias);
-    a.DBCOMMIT();
-    const WorkArea::State& s = *a.state();
-    picture.areas.push_back({a.alias(), a.path(), a.shared(), a.readOnly(), s.order, s.scopeTop, s.scopeBottom,
-                             s.filter, s.filterText, a.RECNO(), a.Eof()});
-  }
+  for (const std::string& alias : ws.aliases()) picture.areas.push_back(takePicture(ws.area(alias)));
   return picture;
+}
+
+AreaPicture takePicture(WorkArea& a) {
+  a.DBCOMMIT();
+  const WorkArea::State& s = *a.state();
+  return {a.alias(), a.path(), a.shared(), a.readOnly(), s.order, s.scopeTop, s.scopeBottom,
+          s.filter, s.filterText, a.RECNO(), a.Eof()};
+}
+
+void restorePicture(WorkArea& a, const AreaPicture& p) {
+  a.DBSETORDER(p.order);
+  WorkArea::State& s = *a.state();
+  s.scopeTop = p.scopeTop;
+  s.scopeBottom = p.scopeBottom;
+  if (p.filter) {
+    a.DBSETFILTER(p.filter, p.filterText);
+  } else {
+    a.DBCLEARFILTER();
+  }
+  if (p.eof) {
+    a.DBGOBOTTOM();
+    if (!a.Eof()) a.DBSKIP();
+  } else {
+    a.DBGOTO(p.recno);
+  }
 }
 
 void restorePicture(Workspace& ws, const WorkspacePicture& picture) {
@@ -31,22 +50,7 @@ void restorePicture(Workspace& ws, const WorkspacePicture& picture) {
         continue;
       }
     }
-    WorkArea& a = ws.area(p.alias);
-    a.DBSETORDER(p.order);
-    WorkArea::State& s = *a.state();
-    s.scopeTop = p.scopeTop;
-    s.scopeBottom = p.scopeBottom;
-    if (p.filter) {
-      a.DBSETFILTER(p.filter, p.filterText);
-    } else {
-      a.DBCLEARFILTER();
-    }
-    if (p.eof) {
-      a.DBGOBOTTOM();
-      if (!a.Eof()) a.DBSKIP();
-    } else {
-      a.DBGOTO(p.recno);
-    }
+    restorePicture(ws.area(p.alias), p);
   }
   if (!picture.current.empty() && ws.used(picture.current)) ws.select(picture.current);
 }

@@ -35,11 +35,15 @@ struct WorkspacePicture {
 
 // Every open area of `ws`, with its pending changes committed first.
 WorkspacePicture takePicture(Workspace& ws);
+// One area, with its pending change committed first.
+AreaPicture takePicture(WorkArea& area);
 
 // Puts `ws` back as `picture` shows it: an area that is missing is opened
 // again from its file under its alias (one that cannot be opened any more is
 // left closed), and every area gets its order, scopes, filter and record
 // back. Areas opened meanwhile stay open.
 void restorePicture(Workspace& ws, const WorkspacePicture& picture);
+// Gives `area` (still open) its order, scopes, filter and record back.
+void restorePicture(WorkArea& area, const AreaPicture& picture);
 
 }  // namespace canalix::store

@@ -3,7 +3,10 @@
 // read back, the options kept.
 #include "billing/parcel_listing.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -13,6 +16,7 @@
 #include "billing/parcel_listing_dialog.h"
 #include "billing_fixture.h"
 #include "common/screenshot.h"
+#include "output/page_printer_qt.h"
 #include "output/print_job_qt.h"
 
 namespace canalix::billing::testing {
@@ -99,6 +103,49 @@ TEST_F(Listing, DialogEnablesColumnsForTheChosenLayoutOnly) {
   EXPECT_TRUE(dialog.columnBox(0)->isEnabled());
   EXPECT_EQ(dialog.options().layout, 3);
   canalix::testing::saveScreenshot(dialog, "listapar");
+}
+
+// The user leaves "Previsualizar" as the dialog offers it or clicks it off,
+// then presses "    Imprimir": with the preview the pages open in it; without
+// it they go straight to the printer (here none is installed, so the
+// system's message and no preview), and no parcel stays marked either way.
+TEST_F(Listing, WithoutPreviewTheListingGoesToThePrinter) {
+  struct Case {
+    bool previewStored;
+    bool clickPreview;
+    bool previewed;
+  };
+  const std::vector<Case> cases = {{true, false, true}, {true, true, false}, {false, false, false}};
+  output::simulateNoPrinters(true);
+  for (const Case& c : cases) {
+    setConfig([&](store::WorkArea& f) { f.put("PrevisuC2", c.previewStored); });
+    port.clear();
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<ParcelListingDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      QCheckBox* preview = nullptr;
+      for (QCheckBox* b : d->findChildren<QCheckBox*>())
+        if (b->text() == "Previsualizar") preview = b;
+      ASSERT_NE(preview, nullptr);
+      if (c.clickPreview) QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(6, preview->height() / 2));
+      for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text() == "    Imprimir") QTest::mouseClick(b, Qt::LeftButton);
+    });
+    std::optional<output::RecordedJob> previewed;
+    IMPREPAR(nullptr, port, *ws, {}, {}, [&](output::RecordedJob&& job, bool) { previewed.emplace(std::move(job)); });
+    EXPECT_EQ(previewed.has_value(), c.previewed) << port.dump();
+    if (c.previewed) {
+      EXPECT_EQ(previewed->documentName(), std::string(kListingDocument));
+      EXPECT_EQ(previewed->pageCount(), 1);
+      EXPECT_EQ(port.dump().find("stop"), std::string::npos) << port.dump();
+    } else {
+      ASSERT_EQ(port.calls().size(), 1u) << port.dump();
+      EXPECT_EQ(port.calls()[0].text, output::kNoPrinterText);
+    }
+    EXPECT_EQ(read("FRECU2", 1)->getLogical("PrevisuC2"), c.previewed) << "the choice is kept";
+    EXPECT_FALSE(read("PARCELAS", parcel)->getLogical("Marca"));
+  }
+  output::simulateNoPrinters(false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
@@ -14,8 +15,10 @@
 #include "billing/readings_dialog.h"
 #include "billing_fixture.h"
 #include "common/demo_community.h"
+#include "common/dialog_controls.h"
 #include "common/key_typing.h"
 #include "common/screenshot.h"
+#include "output/cp1252.h"
 #include "output/text_format.h"
 #include "store/table_orders.h"
 #include "ui/scripted_port.h"
@@ -65,6 +68,53 @@ TEST_F(ParcelsScreens, BrowserCountsSelectsAndShowsInactive) {
   QTest::mouseClick(browser.inactiveBox(), Qt::LeftButton, {}, QPoint(6, browser.inactiveBox()->height() / 2));
   EXPECT_EQ(browser.list()->rows(), 6);
   EXPECT_TRUE(read("FRECU2", 1)->getLogical("NoRecibo")) << "the choice is kept";
+}
+
+// The search field beside the order tabs: typed in capitals, it moves the
+// list to the first parcel whose key in the chosen order begins with the
+// text; a text no parcel continues leaves the list where it was; entering
+// the field again starts a new search.
+TEST_F(ParcelsScreens, SearchFieldFindsByTheChosenOrder) {
+  const char* names[] = {"LA HOYA", "CAMINO ALTO", "CAMPILLO", "LA NORIA", "CAÑADA"};
+  store::WorkArea& p = ws->area("PARCELAS");
+  for (uint32_t r = 2; r <= 6; ++r) {
+    p.DBGOTO(r);
+    ASSERT_TRUE(p.RLOCK());
+    p.put("Parcela", output::cp1252FromUtf8(names[r - 2]));
+    p.DBRUNLOCK();
+    p.DBCOMMIT();
+  }
+  ParcelsBrowser browser(port, *ws, 2014, "");
+  canalix::testing::showActive(browser);
+  QLineEdit* search = browser.searchField();
+  EXPECT_EQ(browser.searchLabel()->text(), "Buscar por Número :");
+  QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() - 4, search->height() / 2));
+  QTest::keyClicks(search, "0000");
+  EXPECT_EQ(p.getText("Numparcela"), "00001");
+  QTest::keyClicks(search, "4");
+  EXPECT_EQ(p.getText("Numparcela"), "00004");
+  EXPECT_EQ(browser.list()->currentIndex().row(), 3);
+  EXPECT_TRUE(browser.information()->text().startsWith("00004 - CAMPILLO")) << browser.information()->text().toStdString();
+  QTest::keyClick(search, Qt::Key_Return);
+  EXPECT_TRUE(browser.list()->hasFocus()) << "Enter takes the user to the parcel found";
+
+  browser.orderTabs()->setCurrentIndex(3);  // "Nombre parcela"
+  EXPECT_EQ(browser.searchLabel()->text(), "Buscar por Nombre de parcela :");
+  QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() / 2, search->height() / 2));
+  EXPECT_TRUE(search->text().isEmpty()) << "entering the field starts a new search";
+  QTest::keyClicks(search, "cam");
+  EXPECT_EQ(search->text(), "CAM") << "typed in capitals";
+  EXPECT_EQ(output::RTRIM(p.getText("Parcela")), "CAMINO ALTO");
+  QTest::keyClicks(search, "p");
+  EXPECT_EQ(output::RTRIM(p.getText("Parcela")), "CAMPILLO");
+  QTest::keyClicks(search, "x");
+  EXPECT_EQ(output::RTRIM(p.getText("Parcela")), "CAMPILLO") << "CAMPX continues no name";
+  QTest::keyClick(search, Qt::Key_Backspace);
+  QTest::keyClick(search, Qt::Key_Backspace);
+  QTest::keyClicks(search, "i");
+  EXPECT_EQ(output::RTRIM(p.getText("Parcela")), "CAMINO ALTO");
+  EXPECT_EQ(browser.list()->area().RECNO(), browser.list()->recordAt(browser.list()->currentIndex().row()));
+  canalix::testing::saveScreenshot(browser, "parcelas-buscar");
 }
 
 TEST_F(ParcelsScreens, ImportDialogAndImportedReadings) {

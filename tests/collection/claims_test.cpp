@@ -4,9 +4,18 @@
 // aparte" decided by the member's number of receipts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <fstream>
+
 #include "collection/claims.h"
 #include "collection_fixture.h"
+#include "common/office_files.h"
+#include "output/cp1252.h"
 #include "output/page_geometry.h"
+#include "output/word_processor.h"
 
 namespace canalix::collection {
 namespace {
@@ -149,6 +158,84 @@ TEST_F(Claims, EachRunOfAMemberIsOneClaim) {
   EXPECT_EQ(IMPRIMERECLA(port, none, *ws, {}, options, nullptr), 0);
   EXPECT_TRUE(none.pages.empty());
   EXPECT_EQ(port.calls().back().text, "Debe seleccionar al menos un recibo");
+}
+
+// The letters printed by LibreOffice itself: a stand-in for its program
+// hands the document LibreOffice was asked to print to the real LibreOffice,
+// which turns it into a PDF instead of sending it to a printer, and
+// pdftotext reads the letter back. One member's two receipts are listed;
+// another's twelve send the detail page instead; the third letter of a
+// member with accents keeps them.
+TEST_F(Claims, LettersPrintedThroughLibreOfficeSayWhatTheMemberOwes) {
+  const char* soffice = "/usr/bin/soffice";
+  if (!std::filesystem::exists(soffice)) GTEST_SKIP() << "LibreOffice no está instalado (libreoffice-writer-nogui)";
+  setConfig([](store::WorkArea& f) { f.put("CoDomi", std::string("PLAZA MAYOR, 1")); });
+  const std::vector<uint32_t> two = receiptsOf("0001", 2, 1);
+  const std::vector<uint32_t> twelve = receiptsOf("0002", 12, 3);
+  const uint32_t accented = addReceipt({"00020", "0003", output::cp1252FromUtf8("NÚÑEZ DÍAZ JOSÉ"), 1, "", 7.25});
+  std::vector<uint32_t> records = two;
+  records.insert(records.end(), twelve.begin(), twelve.end());
+  records.push_back(accented);
+
+  canalix::testing::writeOdt(dir / "carta.odt",
+           "<text:p>[NOMBRECOMUNIDAD] - [DOMICILIOCOMUNIDAD]</text:p>"
+           "<text:p>Estimado socio [NUMEROSOCIO] [NOMBRE]:</text:p>"
+           "<text:p>Le reclamamos <text:span text:style-name=\"T1\">[IMPORTE1]</text:span> euros, más [IMPORTE2]"
+           " de gastos: [IMPORTET].</text:p>"
+           "<text:p>1: [FECHA1] [RECIBO1] [IMPORTER1] [CONCEPTO1]</text:p>"
+           "<text:p>2: [FECHA2] [RECIBO2] [IMPORTER2] [CONCEPTO2]</text:p>"
+           "<text:p>3: [FECHA3] [RECIBO3] [IMPORTER3]</text:p>");
+  const std::filesystem::path pdfs = dir / "pdf";
+  std::filesystem::create_directories(pdfs);
+  std::filesystem::create_directories(dir / "trabajo");
+  const std::filesystem::path standIn = dir / "soffice";
+  std::ofstream(standIn) << "#!/bin/sh\n"
+                            "profile=''; file=''; skip=0\n"
+                            "for a in \"$@\"; do\n"
+                            "  if [ $skip = 1 ]; then skip=0; continue; fi\n"
+                            "  case \"$a\" in --pt) skip=1 ;; -env:*) profile=\"$a\" ;; --*) ;; *) file=\"$a\" ;; esac\n"
+                            "done\n"
+                            "exec "
+                         << soffice << " --headless --norestore \"$profile\" --convert-to pdf --outdir '"
+                         << pdfs.string() << "' \"$file\"\n";
+  ::chmod(standIn.c_str(), 0755);
+  output::WordProcessorSetup setup;
+  setup.workFolder = dir / "trabajo";
+  setup.printer = "Oficina";
+  setup.program = standIn;
+  output::WordProcessor processor(port, setup);
+  output::TWord word(processor);
+
+  PagesCanvas job;
+  ClaimOptions options;
+  options.cuantosR = 9;
+  options.importe2 = 6.00;
+  options.letterTemplate = dir / "carta.odt";
+  EXPECT_EQ(IMPRIMERECLA(port, job, *ws, records, options, &word), 3);
+  EXPECT_TRUE(port.calls().empty()) << port.dump();
+  EXPECT_EQ(job.pages.size(), 3u);
+
+  const auto letter = [&](int n) {
+    const std::filesystem::path pdf = pdfs / ("carta-" + std::to_string(n) + ".pdf");
+    EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
+    p.waitForFinished(30000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.replace(QRegularExpression("\\s+"), " ");
+    return text.trimmed().toStdString();
+  };
+  EXPECT_EQ(letter(1),
+            "COMUNIDAD DE REGANTES DE PRUEBA - PLAZA MAYOR, 1 Estimado socio 0001 SOCIO 0001: Le reclamamos 20,00 "
+            "euros, más 6,00 de gastos: 26,00. 1: 01-03-2014 00001/05/2014 10,00 Riego 2: 01-03-2014 "
+            "00002/05/2014 10,00 Riego 3:");
+  EXPECT_EQ(letter(2),
+            "COMUNIDAD DE REGANTES DE PRUEBA - PLAZA MAYOR, 1 Estimado socio 0002 SOCIO 0002: Le reclamamos 120,00 "
+            "euros, más 6,00 de gastos: 126,00. 1: 2: Se adjunta hoja aparte 3:");
+  EXPECT_EQ(letter(3),
+            "COMUNIDAD DE REGANTES DE PRUEBA - PLAZA MAYOR, 1 Estimado socio 0003 NÚÑEZ DÍAZ JOSÉ: Le reclamamos "
+            "7,25 euros, más 6,00 de gastos: 13,25. 1: 01-03-2014 00020/05/2014 7,25 Riego 2: 3:");
+  EXPECT_TRUE(std::filesystem::exists(dir / "carta.odt")) << "the template stays";
 }
 
 }  // namespace

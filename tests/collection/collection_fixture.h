@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/data_dir.h"
+#include "common/table_reader.h"
 #include "store/table_engine.h"
 #include "ui/scripted_port.h"
 
@@ -69,6 +70,11 @@ class CollectionDir : public canalix::testing::DataDirTest {
       a.put("FEmision", store::makeDate(2014, 3, 1));
     });
     return ws->area("RECIBOS").RECNO();
+  }
+
+  // The record `recno` of `table` as another copy of the program reads it now.
+  canalix::testing::TableReader read(const std::string& table, uint32_t recno) const {
+    return canalix::testing::TableReader(dir, table, recno);
   }
 
   ui::ScriptedPort port;

@@ -3,7 +3,10 @@
 // processed file, and no file chosen refused with its message.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -11,10 +14,13 @@
 
 #include "collection/payments_dialog.h"
 #include "collection/receipt_form.h"
+#include "collection/receipts_browser.h"
+#include "common/dialog_controls.h"
 #include "collection_fixture.h"
 #include "common/screenshot.h"
 #include "output/print_job_qt.h"
 #include "output/text_format.h"
+#include "ui/qt/browse_list.h"
 
 namespace canalix::collection {
 namespace {
@@ -96,6 +102,72 @@ TEST_F(PaymentsScreen, NoFileChosenIsRefused) {
   ASSERT_EQ(port.callsOf(ui::CallKind::kAlert).size(), 1u);
   EXPECT_EQ(port.callsOf(ui::CallKind::kAlert)[0].text, kNoPaymentsFile);
   EXPECT_EQ(port.callsOf(ui::CallKind::kAlert)[0].title, kAttention);
+}
+
+// "Procesado de fichero de pagos" from the receipts browser standing on one
+// receipt number of 2014: the payments of a receipt of another number and of
+// another year are written too (the browser's scope is lifted for the
+// matching), and the browser comes back on its period and its receipt.
+TEST_F(PaymentsScreen, TheReceiptsBrowserKeepsItsPeriodAcrossAPaymentsFile) {
+  const uint32_t other = addReceipt({"00013", "0002", "PEREZ RUIZ ANA", 2, "21000418450200051332", 45.20, {}, {}, "04"});
+  const uint32_t older = addReceipt({"00014", "0003", "SANZ GIL EVA", 2, "21000418450200051332", 45.20, {}, {}, "06", "2013"});
+  const uint32_t shown = addReceipt({"00012", "0001", "GARCIA LOPEZ JUAN"});
+  const uint32_t second = addReceipt({"00015", "0004", "ROS MAS LUIS"});
+  const std::filesystem::path file = dir / "PAGOS0314.TXE";
+  std::ofstream(file, std::ios::binary) << record(other) << record(older);
+
+  ReceiptsBrowser b(port, *ws, 2014, " Gestión de Comunidad de Regantes");
+  canalix::testing::showActive(b);
+  ASSERT_EQ(b.counter()->text(), "00002") << "the browser opens on receipt number 05 of 2014";
+  b.list()->goToRow(1);
+  store::WorkArea& recibos = ws->area("RECIBOS");
+  ASSERT_EQ(recibos.RECNO(), second);
+  const int order = recibos.INDEXORD();
+
+  port.answerFile(file);
+  bool shownResults = false;
+  QTimer::singleShot(0, [&] {
+    auto* results = dynamic_cast<PaymentsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(results, nullptr);
+    shownResults = true;
+    EXPECT_EQ(results->table()->rowCount(), 2);
+    QTest::mouseClick(button(*results, "    Salir"), Qt::LeftButton);
+  });
+  QTest::mouseClick(b.button(ReceiptsBrowser::Button::kPayments), Qt::LeftButton);
+  EXPECT_TRUE(shownResults);
+  EXPECT_EQ(read("RECIBOS", other)->getDate("FPago"), store::makeDate(2014, 3, 15));
+  EXPECT_EQ(read("RECIBOS", older)->getDate("FPago"), store::makeDate(2014, 3, 15));
+  EXPECT_TRUE(read("RECIBOS", shown)->getDate("FPago").empty());
+
+  EXPECT_EQ(recibos.INDEXORD(), order);
+  EXPECT_EQ(recibos.RECNO(), second);
+  EXPECT_EQ(b.counter()->text(), "00002") << "the period is back";
+  EXPECT_EQ(b.list()->rows(), 2);
+  EXPECT_EQ(b.list()->recordAt(b.list()->currentIndex().row()), second);
+  recibos.DBGOTOP();
+  EXPECT_EQ(recibos.getText("NumRecibo"), "05");
+}
+
+// A filter on the receipts (the pending receipts screen keeps one) hides no
+// receipt from the matching and is given back.
+TEST_F(PaymentsScreen, AFilterOnTheReceiptsIsLiftedForTheMatchingAndGivenBack) {
+  const uint32_t paid = addReceipt({"00012", "0001", "GARCIA LOPEZ JUAN", 2, "21000418450200051332", 45.20,
+                                    store::makeDate(2014, 3, 10)});
+  const uint32_t owed = addReceipt({"00013", "0002", "PEREZ RUIZ ANA"});
+  const std::filesystem::path file = dir / "PAGOS0314.TXE";
+  std::ofstream(file, std::ios::binary) << record(paid) << record(owed);
+  store::WorkArea& recibos = ws->area("RECIBOS");
+  recibos.DBSETFILTER([](store::WorkArea& a) { return a.getDate("FPago").empty(); }, "Empty(RECIBOS->FPago)");
+  recibos.DBGOTO(owed);
+  const PaymentsRun run = processPaymentsFile(port, *ws, file, testing::noWait);
+  ASSERT_TRUE(run.done());
+  ASSERT_EQ(run.rows.size(), 2u);
+  EXPECT_EQ(run.rows[0].observa, "Anotada anteriormente - 10-03-2014") << "the paid receipt was found";
+  EXPECT_EQ(run.rows[1].observa, "Fecha de pago anotada.");
+  EXPECT_EQ(recibos.filterText(), "Empty(RECIBOS->FPago)");
+  EXPECT_EQ(recibos.RECNO(), owed);
+  recibos.DBGOTOP();
+  EXPECT_TRUE(recibos.Eof()) << "both receipts are paid now: the filter shows none";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "accounting/deletion.h"
 #include "billing/demo_receipts.h"
 #include "billing/parcels_browser.h"
+#include "collection/pending_browser.h"
 #include "collection/receipts_browser.h"
 #include "common/counting_file_layer.h"
 #include "common/screenshot.h"
@@ -401,6 +402,37 @@ TEST_F(MembersBrowserTest, TheReceiptsButtonAndCaptionOpenTheReceiptsBrowser) {
     EXPECT_EQ(b->receipts()->rows(), 1);
     EXPECT_EQ(ws->area("RECIBOS").getText("NumRecibo"), "01");
   }
+}
+
+// The pending receipts' button opens every receipt still owed, of every
+// member; on its closing the members browser shows its parcel's receipts
+// again, on the receipt it stood on, paid ones included.
+TEST_F(MembersBrowserTest, ThePendingButtonOpensEveryReceiptOwedAndComesBackToTheParcel) {
+  addMember("   1", "ALONSO");
+  addMember("   2", "BLANCO");
+  addParcel("00001", "   1", 2.5);
+  addParcel("00002", "   2", 1.0);
+  addReceiptRecord("00001", "   1", "01", 45.00, 0.00, store::makeDate(2014, 5, 2));
+  addReceiptRecord("00001", "   1", "02", 30.00, 0.00);
+  addReceiptRecord("00002", "   2", "01", 20.00, 0.00);
+  auto b = open();
+  ASSERT_EQ(b->receipts()->rows(), 2);
+  b->receipts()->goToRow(1);
+  const uint32_t standing = ws->area("RECIBOS").RECNO();
+  int rows = -1;
+  QTimer::singleShot(0, [&rows] {
+    auto* pending = dynamic_cast<collection::PendingBrowser*>(QApplication::activeModalWidget());
+    ASSERT_NE(pending, nullptr) << "no pending receipts screen open";
+    rows = pending->list()->rows();
+    QTest::mouseClick(pending->button(collection::PendingBrowser::Button::kExit), Qt::LeftButton);
+  });
+  QTest::mouseClick(b->button(Button::kReceiptsPending), Qt::LeftButton);
+  EXPECT_EQ(rows, 2) << "the two receipts owed, of both members";
+  EXPECT_TRUE(port.calls().empty()) << port.dump();
+  EXPECT_EQ(b->receipts()->rows(), 2);
+  EXPECT_EQ(ws->area("RECIBOS").RECNO(), standing);
+  EXPECT_EQ(b->receipts()->recordAt(b->receipts()->currentIndex().row()), standing);
+  EXPECT_TRUE(ws->area("RECIBOS").filterText().empty());
 }
 
 TEST_F(MembersBrowserTest, AllParcelsOpensTheParcelsBrowserAndComesBackToTheMembersParcels) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +27,32 @@ int fitted(int width, const char* title, int chars) {
 QString lampStyle(bool lit) {
   return lit ? "background: #30d030; border-radius: 7px; border: 1px solid #207020;"
              : "background: #c8c8c8; border-radius: 7px; border: 1px solid #909090;";
+}
+
+QString counterStyle() { return "background: #1e2a1e; color: #7CFC7C; padding: 2px 8px; border-radius: 3px;"; }
+
+namespace {
+class HighlightDelegate : public QStyledItemDelegate {
+ public:
+  HighlightDelegate(BrowseList& list, std::function<bool(uint32_t)> marked)
+      : QStyledItemDelegate(&list), list_(list), marked_(std::move(marked)) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    option->palette.setColor(QPalette::HighlightedText,
+                             marked_(list_.recordAt(index.row())) ? QColor(255, 255, 0) : QColor(255, 255, 255));
+  }
+
+ private:
+  BrowseList& list_;
+  std::function<bool(uint32_t)> marked_;
+};
+}  // namespace
+
+void markSelectedOnHighlight(BrowseList& list, std::function<bool(uint32_t recno)> marked) {
+  list.setItemDelegate(new HighlightDelegate(list, std::move(marked)));
 }
 
 // A text cell: the field with one blank before and after.

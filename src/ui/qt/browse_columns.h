@@ -23,6 +23,11 @@ inline constexpr int kIconColumn = 26;
 int fitted(int width, const char* title, int chars);
 // The style of the lamp beside a "show inactive" box.
 QString lampStyle(bool lit);
+// The style of a browser's record counter: light digits on a dark panel.
+QString counterStyle();
+// The highlighted row of `list` writes its text yellow when `marked` says its
+// record is selected, white otherwise, on a navy bar.
+void markSelectedOnHighlight(BrowseList& list, std::function<bool(uint32_t recno)> marked);
 
 // A text cell: the field with one blank before and after.
 BrowseColumn text(const char* title, int width, const char* field, Qt::Alignment align = kLeft, int chars = 0);

@@ -1,6 +1,8 @@
 // Form, row, caption and button-row helpers shared by the record dialogs.
 #include "ui/qt/form_layout.h"
 
+#include <QToolButton>
+
 #include "ui/qt/bitmap_icons.h"
 #include "ui/qt/qt_text.h"
 
@@ -36,6 +38,25 @@ QPushButton* dialogButton(std::string_view bitmap, std::string_view text, std::s
   button->setCursor(Qt::PointingHandCursor);
   button->setAutoDefault(false);
   return button;
+}
+
+QAbstractButton* browserButton(std::string_view bitmap, std::string_view caption, std::string_view tooltip,
+                               QWidget* parent) {
+  QAbstractButton* b;
+  if (!caption.empty()) {
+    auto* p = new QPushButton(bitmapIcon(bitmap), toQt(caption), parent);
+    p->setAutoDefault(false);
+    b = p;
+  } else {
+    auto* t = new QToolButton(parent);
+    t->setIcon(bitmapIcon(bitmap));
+    t->setIconSize(QSize(24, 24));
+    t->setAutoRaise(true);
+    b = t;
+  }
+  b->setToolTip(toQt(tooltip));
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
 }
 
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) {

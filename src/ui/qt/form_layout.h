@@ -3,6 +3,7 @@
 // the closing row of buttons, and the key a dialog files its controls under.
 #pragma once
 
+#include <QAbstractButton>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +31,12 @@ QLabel* captionFor(std::string_view utf8, QWidget* buddy);
 // hand cursor, named `objectName`; Enter reaches it only as the default button.
 QPushButton* dialogButton(std::string_view bitmap, std::string_view text, std::string_view tooltip,
                           const char* objectName, QWidget* parent);
+
+// A browser's button: with a `caption`, a push button with the bitmap before
+// it; without one (empty), a flat picture button of the bitmap alone. Both
+// show the hand cursor and `tooltip` (UTF-8), and never take Enter.
+QAbstractButton* browserButton(std::string_view bitmap, std::string_view caption, std::string_view tooltip,
+                               QWidget* parent);
 
 // The dialog's closing buttons, in the order given, pushed to the right edge.
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
