@@ -61,7 +61,8 @@ void addExitRow(QVBoxLayout* layout, QDialog* dialog);
 // The printer set-up and font tool buttons of a listing dialog, added to
 // `row`: after the set-up the dialog is titled after the chosen printer (or
 // `title` when none is named); the font button lets the user replace `*font`,
-// which must outlive the dialog's buttons.
+// which must outlive the dialog's buttons. With a null `font` only the
+// set-up button is added.
 void addPrinterAndFontButtons(QHBoxLayout* row, QDialog* dialog, std::string_view title, output::PrintFont* font);
 
 }  // namespace canalix::members
