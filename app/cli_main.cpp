@@ -58,7 +58,7 @@ constexpr Verb kVerbs[] = {
      canalix::cli::creditorIdVerb},
     {"n19", "n19 DIRECTORIO --year AÑO --number NN FICHERO [--pagados] [--listado PDF]  remesa Norma 19 de los recibos domiciliados del periodo",
      canalix::cli::n19Verb},
-    {"sepa", "sepa DIRECTORIO --year AÑO --number NN FICHERO [--pagados] [--listado PDF]  remesa SEPA (C19.14) de los recibos domiciliados",
+    {"sepa", "sepa DIRECTORIO --year AÑO --number NN FICHERO [--pagados] [--listado PDF] [--xml]  remesa SEPA (C19.14, o XML pain.008 con --xml) de los recibos domiciliados",
      canalix::cli::sepaVerb},
     {"print-map", "print-map DIRECTORIO PDF escribe en el PDF el mapa de opciones de CANALIX",
      canalix::cli::printMapVerb},
