@@ -67,6 +67,8 @@ constexpr Verb kVerbs[] = {
      canalix::cli::printReceiptsVerb},
     {"payments", "payments DIRECTORIO FICHERO [--results SALIDA.DBF]  anota los pagos del fichero del banco",
      canalix::cli::paymentsVerb},
+    {"returns", "returns DIRECTORIO FICHERO [--listado PDF]  anota las devoluciones del banco (C19.14 o pain.002)",
+     canalix::cli::returnsVerb},
     {"claims", "claims DIRECTORIO --year AÑO PDF  detalle de los recibos pendientes del año, por socio",
      canalix::cli::claimsVerb},
     {"members-list", "members-list DIRECTORIO --layout N PDF [--members N,N...]  listado de socios (diseño 1, 2 o 3)",

@@ -61,6 +61,7 @@ constexpr ReorgTable kReorgTables[] = {
     {"CAJA", "Reorganizando CAJA", false},
     {"ARQUEO", "Reorganizando ARQUEO", false},
     {"BIC", "Reorganizando BIC bancos", false},
+    {"DEVOLUCI", "Reorganizando DEVOLUCIONES", false},
 };
 constexpr int kTableCount = int(std::size(kReorgTables));
 
