@@ -431,6 +431,14 @@ std::optional<KeptReturn> lastReturn(store::Workspace& ws, std::string_view nump
   return last;
 }
 
+std::string returnNote(store::Workspace& ws, const store::WorkArea& recibos) {
+  if (recibos.Eof() || !recibos.getDate("FPago").empty()) return {};
+  const std::optional<KeptReturn> r =
+      lastReturn(ws, recibos.getText("Numparcela"), recibos.getText("Ano"), recibos.getText("NumRecibo"));
+  if (!r) return {};
+  return "Devuelto el " + output::DTOC(r->date) + " - " + r->reason + " " + r->text;
+}
+
 std::string returnsReportName(std::string_view fileName) {
   return "Listado de devoluciones del fichero " + std::string(fileName);
 }

@@ -128,6 +128,11 @@ struct KeptReturn {
 std::optional<KeptReturn> lastReturn(store::Workspace& ws, std::string_view numparcela, std::string_view ano,
                                      std::string_view numRecibo);
 
+// The member history's note of the receipt `recibos` stands on (UTF-8):
+// "Devuelto el " + date + " - " + code + " " + reason when it is unpaid and a
+// return of it is kept; empty otherwise.
+std::string returnNote(store::Workspace& ws, const store::WorkArea& recibos);
+
 // The name of the results report of `fileName` (UTF-8).
 std::string returnsReportName(std::string_view fileName);
 // The results as a column report with the amounts totalled. False when nothing was drawn.
