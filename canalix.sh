@@ -18,6 +18,9 @@ packages+=(libdbd-xbase-perl)
 # An independent reader of the receipts' bar codes for the receipt-printing tests.
 packages+=(zbar-tools)
 
+# The schema validator of the SEPA XML remittance tests (xmllint --schema).
+packages+=(libxml2-utils)
+
 install_missing() {
   local missing=()
   for p in "${packages[@]}"; do

@@ -476,7 +476,7 @@ bool REPORTEDEVOLUCIONES(output::PageCanvas& job, ui::UiPort& ui, const ReturnsR
   heading.headerLines = {output::text(returnsReportName(run.fileName) + " (" + run.file.form + ")  ( " +
                                       std::to_string(run.file.returns.size()) + " devoluciones, " +
                                       std::to_string(run.taken()) + " anotadas ) ")};
-  heading.fonts = {output::PrintFont{"Arial", 9, false}};
+  heading.fonts = {output::PrintFont{"Arial", 8, false}};  // the reason and the result whole on a landscape sheet
   auto report = output::RPTBEGIN(job, ui, std::move(heading));
   output::TReport* r = report.get();
   r->footerLines = {[r] { return "Página: " + output::STR(r->nPage, 3); }};
@@ -496,10 +496,10 @@ bool REPORTEDEVOLUCIONES(output::PageCanvas& job, ui::UiPort& ui, const ReturnsR
   column("Importe", output::field(area, "IMPORTE"), 10, true, "RIGHT");
   column("Recibo", output::field(area, "REFER"), 11, false, "CENTER");
   column("Socio", output::field(area, "SOCIO"), 4, false, "");
-  column("Nombre", cut("NOMBRE", 30), 22, false, "LEFT");
+  column("Nombre", cut("NOMBRE", 28), 24, false, "LEFT");
   column("Motivo", output::field(area, "MOTIVO"), 5, false, "CENTER");
-  column("Descripción", cut("TMOTIVO", 34), 25, false, "LEFT");
-  column("Resultado", cut("OBSERVA", 46), 32, false, "LEFT");
+  column("Descripción", cut("TMOTIVO", 40), 28, false, "LEFT");
+  column("Resultado", cut("OBSERVA", 50), 36, false, "LEFT");
   output::RPTEND(*r);
   r->CellView();
   area.DBGOTOP();

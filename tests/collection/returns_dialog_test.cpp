@@ -102,6 +102,7 @@ TEST_F(ReturnsScreens, DevolucionesFromTheReceiptsBrowserShowsEveryReturnAndItsR
   QAbstractButton* returns = b.button(ReceiptsBrowser::Button::kReturns);
   ASSERT_NE(returns, nullptr);
   EXPECT_EQ(returns->text(), "    Devoluciones");
+  canalix::testing::saveScreenshot(b, "recibostodos-devoluciones");
   port.answerFile(dir / "DEVOL.XML");
   std::vector<QStringList> rows;
   std::vector<QColor> colours;
