@@ -1,12 +1,12 @@
 #include "collection/returns_dialog.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "collection/payments_dialog.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -41,14 +41,7 @@ ReturnsDialog::ReturnsDialog(ui::UiPort& ui, const ReturnsRun& run, QWidget* par
 
   const QStringList titles = {"Fecha Dev.", "Importe", "Recibo", "Núm.Socio", "Nombre", "Motivo", "Descripción",
                               "Observaciones"};
-  const int widths[] = {85, 75, 105, 75, 250, 60, 260, 330};
-  table_ = new QTableWidget(int(run.rows.size()), int(titles.size()), this);
-  table_->setHorizontalHeaderLabels(titles);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->verticalHeader()->hide();
-  table_->setWordWrap(false);
-  for (int c = 0; c < titles.size(); ++c) table_->setColumnWidth(c, widths[c]);
+  table_ = resultsTable(titles, {85, 75, 105, 75, 250, 60, 260, 330}, int(run.rows.size()), this);
   for (size_t i = 0; i < run.rows.size(); ++i) {
     const ReturnResult& r = run.rows[i];
     const std::string name = r.nombre.empty() ? r.record.name : output::utf8FromCp1252(output::RTRIM(r.nombre));

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "collection/area_place.h"
+#include "collection/payments_file.h"
 #include "collection/remittance.h"
 #include "collection/xml_reader.h"
 #include "members/bank_codes.h"
@@ -479,19 +480,11 @@ bool REPORTEDEVOLUCIONES(output::PageCanvas& job, ui::UiPort& ui, const ReturnsR
   heading.fonts = {output::PrintFont{"Arial", 8, false}};  // the reason and the result whole on a landscape sheet
   auto report = output::RPTBEGIN(job, ui, std::move(heading));
   output::TReport* r = report.get();
-  r->footerLines = {[r] { return "Página: " + output::STR(r->nPage, 3); }};
-  auto column = [&](const char* title, output::ValueProducer data, int size, bool total, const char* align) {
-    output::TRColumn c;
-    c.titles = {output::text(title)};
-    c.data = {std::move(data)};
-    c.size = size;
-    c.total = total;
-    c.alignment = align;
-    output::RPTADDCOLUMN(*r, std::move(c));
+  pageFooter(*r);
+  auto column = [r](const char* title, output::ValueProducer data, int size, bool total, const char* align) {
+    addResultsColumn(*r, title, std::move(data), size, total, align);
   };
-  auto cut = [&area](const char* f, size_t n) {
-    return [&area, f, n] { return output::CellValue(area.getText(f).substr(0, n)); };
-  };
+  auto cut = [&area](const char* f, size_t n) { return cutField(area, f, n); };
   column("F.Devol.", output::field(area, "FDEVOL"), 8, false, "CENTER");
   column("Importe", output::field(area, "IMPORTE"), 10, true, "RIGHT");
   column("Recibo", output::field(area, "REFER"), 11, false, "CENTER");

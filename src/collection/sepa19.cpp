@@ -306,6 +306,13 @@ RemittanceResult NORMA19SEPA(ui::UiPort& ui, store::Workspace& ws, const std::ve
       ui.alert(missingBic, "¡¡¡ Atención !!!");
       return RemittanceResult::kRefused;
     }
+    if (o.xml && d->cents <= 0) {
+      // The XML's amounts are above zero: a receipt of nothing, or a credit, is no debit.
+      ui.alert("No se puede continuar. El recibo " + output::utf8FromCp1252(ALLTRIM(d->endToEnd)) + " de " +
+                   output::utf8FromCp1252(ALLTRIM(d->name)) + " no tiene un importe que adeudar.",
+               "¡¡¡ Atención !!!");
+      return RemittanceResult::kRefused;
+    }
     if (o.xml && !validIban(d->ibanPrefix + d->account)) {
       ui.alert("No se puede continuar. La cuenta " + output::utf8FromCp1252(ALLTRIM(d->account)) + " de " +
                    output::utf8FromCp1252(ALLTRIM(d->name)) + " no tiene un IBAN válido.",

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/text_format.h"
 #include "store/julian.h"
@@ -68,7 +69,7 @@ class XmlOut {
   void leaf(std::string_view tag, std::string_view text, std::string_view attributes = {}) {
     indent();
     out_ += "<" + std::string(tag) + (attributes.empty() ? "" : " " + std::string(attributes)) + ">" +
-            xmlEscape(text) + "</" + std::string(tag) + ">\n";
+            output::escapeXml(text) + "</" + std::string(tag) + ">\n";
   }
   void path(std::initializer_list<std::string_view> tags, std::string_view text) {
     const std::vector<std::string_view> t(tags);
@@ -118,23 +119,9 @@ std::string sepaText(std::string_view tableText, size_t maxLength) {
   return out;
 }
 
-std::string xmlEscape(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string xmlAmount(int64_t cents) {
-  return std::to_string(cents / 100) + "." + output::PADL(std::to_string(cents % 100), 2, '0');
+  const int64_t a = cents < 0 ? -cents : cents;
+  return (cents < 0 ? "-" : "") + std::to_string(a / 100) + "." + output::PADL(std::to_string(a % 100), 2, '0');
 }
 
 std::string sepaMessageId(const SepaRemittance& s) {

@@ -38,8 +38,6 @@ inline constexpr std::string_view kPain008Namespace = "urn:iso:std:iso:20022:tec
 // Table text (Windows-1252) in the SEPA character set, trimmed and cut to
 // `maxLength` characters, not yet escaped.
 std::string sepaText(std::string_view tableText, size_t maxLength);
-// `text` with & < > " ' written as XML entities.
-std::string xmlEscape(std::string_view text);
 
 // The message identifier of the remittance `s` (35 characters).
 std::string sepaMessageId(const SepaRemittance& s);

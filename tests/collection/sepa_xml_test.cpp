@@ -140,6 +140,30 @@ TEST_F(SepaXmlDir, NamesComeOutTransliteratedEscapedAndCutAndStillValidate) {
   EXPECT_NE(readFile(dir / "R.Q19").find(output::cp1252FromUtf8("GARCÍA & HIJOS <S.L.>")), std::string::npos);
 }
 
+TEST_F(SepaXmlDir, AReceiptTheXmlCannotCarryStopsItWithoutAFile) {
+  struct Case {
+    testing::ReceiptRow row;
+    std::string message;  // the start of the alert
+  };
+  const std::vector<Case> cases = {
+      {{"00001", "   1", "CERO", 2, "21000418450200051332", 0.00}, "No se puede continuar. El recibo 00001/05/2014"},
+      {{"00002", "   2", "CORTA", 2, "2100041845", 10.00}, "No se puede continuar. La cuenta 2100041845 de CORTA"},
+  };
+  for (const Case& c : cases) {
+    const uint32_t n = addReceipt(c.row);
+    ws->area("RECIBOS").DBGOTO(n);
+    SepaOptions o = sepaDefaults(*ws, store::makeDate(2014, 3, 5));
+    o.folder = dir.string();
+    o.fileName = "R" + c.row.numparcela;
+    o.xml = true;
+    ui::ScriptedPort p;
+    EXPECT_EQ(NORMA19SEPA(p, *ws, {n}, o, {.askOverwrite = false, .sleep = testing::noWait}),
+              RemittanceResult::kRefused);
+    EXPECT_NE(p.dump().find(c.message), std::string::npos) << p.dump();
+    EXPECT_FALSE(std::filesystem::exists(dir / (o.fileName + ".XML")));
+  }
+}
+
 TEST(SepaXml, SepaTextTable) {
   struct Case {
     std::string table;  // UTF-8, stored as Windows-1252
@@ -156,10 +180,11 @@ TEST(SepaXml, SepaTextTable) {
       {"O'Neill", 35, "O&apos;Neill"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(xmlEscape(sepaText(output::cp1252FromUtf8(c.table), c.max)), c.out) << c.table;
+    EXPECT_EQ(output::escapeXml(sepaText(output::cp1252FromUtf8(c.table), c.max)), c.out) << c.table;
   EXPECT_EQ(xmlAmount(4520), "45.20");
   EXPECT_EQ(xmlAmount(5), "0.05");
   EXPECT_EQ(xmlAmount(123456700), "1234567.00");
+  EXPECT_EQ(xmlAmount(-5), "-0.05");
 }
 
 TEST(XmlReader, WellFormedDocumentsAndFaultsTable) {
