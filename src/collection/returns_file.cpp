@@ -311,7 +311,7 @@ void applyReturn(ui::UiPort& ui, store::Workspace& ws, ReturnResult& row, const 
   }
   ui::LockRequest append = lock;
   append.append = true;
-  ui::writeRecord(
+  const bool kept = ui::writeRecord(
       ui, dev,
       [&](store::WorkArea& d) {
         d.put("Ano", row.ano);
@@ -327,7 +327,8 @@ void applyReturn(ui::UiPort& ui, store::Workspace& ws, ReturnResult& row, const 
       },
       append);
   row.taken = true;
-  row.observa = std::string(kReturnTaken);
+  // The receipt is unpaid either way; a return that could not be kept says so.
+  row.observa = kept ? std::string(kReturnTaken) : std::string(kReturnNotKept);
 }
 
 }  // namespace

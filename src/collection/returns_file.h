@@ -56,6 +56,7 @@ inline constexpr std::string_view kReturnCash = "No anotada. Recibo de pago en e
 inline constexpr std::string_view kReturnAmount = "No anotada. No coinciden los importes.";
 inline constexpr std::string_view kReturnReason = "No anotada. Código de motivo desconocido: ";
 inline constexpr std::string_view kReturnLocked = "No anotada. Recibo bloqueado por otro usuario.";
+inline constexpr std::string_view kReturnNotKept = "Recibo pendiente; devolución sin guardar (tabla bloqueada).";
 
 // The Spanish text of an ISO 20022 return reason code (UTF-8); empty when
 // the code is not one of the published reasons of a direct-debit return.
