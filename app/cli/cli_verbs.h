@@ -47,7 +47,8 @@ int restoreVerb(const Args& args);
 // n19 DIR --year Y --number NN OUT [--pagados]: the Norma 19 remittance of
 // the direct-debit receipts of period NN of year Y, written to OUT.
 int n19Verb(const Args& args);
-// sepa DIR --year Y --number NN OUT [--pagados]: the same as a SEPA file.
+// sepa DIR --year Y --number NN OUT [--pagados] [--xml]: the same as a SEPA
+// file, flat (Cuaderno 19-14) or, with --xml, ISO 20022 pain.008.001.02.
 int sepaVerb(const Args& args);
 // import-readings DIR FILE --number N: the reading import (a .PRN or a CSV)
 // and the writing of the readings into the parcels.
@@ -58,6 +59,10 @@ int generateVerb(const Args& args);
 // payments DIR FILE [--results OUT.DBF]: the bank's payments file processed
 // as the receipts browser does; one line per record with its result.
 int paymentsVerb(const Args& args);
+// returns DIR FILE [--listado PDF]: the bank's returned debits (flat
+// Cuaderno 19-14 returns file or pain.002 status report) applied as the
+// receipts browser's "Devoluciones" does; one line per return with its result.
+int returnsVerb(const Args& args);
 // claims DIR --year Y OUT.pdf: the claim detail pages of every pending
 // receipt of year Y, one page (or more) per member.
 int claimsVerb(const Args& args);

@@ -2,7 +2,8 @@
 // one period, written to OUT by the operations of the receipts browser's
 // dialogs with the dialogs' defaults (the configuration's credit account,
 // suffixes and creditor data). A file already at OUT is replaced; receipts
-// already paid are left out unless --pagados is given.
+// already paid are left out unless --pagados is given. sepa --xml writes the
+// ISO 20022 form (pain.008.001.02) instead of the flat file.
 #include <charconv>
 #include <cstdio>
 
@@ -24,6 +25,7 @@ struct PeriodArgs {
   std::string number;
   std::filesystem::path out;
   bool includePaid = false;
+  bool xml = false;  // sepa --xml: the ISO 20022 file
   std::filesystem::path listingPdf;  // --listado PDF
 };
 
@@ -42,6 +44,8 @@ std::optional<PeriodArgs> parsePeriod(const Args& args, std::string_view verb) {
       p.listingPdf = std::filesystem::absolute(args[++i], ec);
     } else if (args[i] == "--pagados") {
       p.includePaid = true;
+    } else if (args[i] == "--xml" && verb == "sepa") {
+      p.xml = true;
     } else {
       rest.push_back(args[i]);
     }
@@ -51,7 +55,8 @@ std::optional<PeriodArgs> parsePeriod(const Args& args, std::string_view verb) {
                         std::from_chars(p.number.data(), p.number.data() + p.number.size(), n).ec == std::errc() &&
                         n >= 1 && n <= 12;
   if (rest.size() != 2 || p.year == 0 || !numberOk) {
-    fail("uso: canalix-cli " + std::string(verb) + " DIRECTORIO --year AÑO --number NN FICHERO [--pagados] [--listado PDF]");
+    fail("uso: canalix-cli " + std::string(verb) + " DIRECTORIO --year AÑO --number NN FICHERO [--pagados] [--listado PDF]" +
+         (verb == "sepa" ? " [--xml]" : ""));
     return std::nullopt;
   }
   p.number = (n < 10 ? "0" : "") + std::to_string(n);
@@ -76,6 +81,7 @@ int remittanceVerb(const Args& args, std::string_view verb, Options (*defaults)(
   Options o = defaults(d->ws);
   o.fileName = p->out.filename().string();
   o.folder = p->out.parent_path().string();
+  if constexpr (requires { o.xml; }) o.xml = p->xml;
   TerminalPort port(p->includePaid ? TerminalPort::Questions::kYes : TerminalPort::Questions::kDefault);
   collection::RemittanceRun how{.askOverwrite = false};
   int listed = 0;

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 
+#include "collection/xml_reader.h"
 #include "output/cp1252.h"
 #include "output/date_format.h"
 #include "output/number_format.h"
@@ -204,7 +205,7 @@ std::string notGeneratedMessage(std::string_view fileName) {
 RemittanceResult writeRemittance(ui::UiPort& ui, store::Workspace& ws, const std::filesystem::path& destination,
                                  std::string_view folder, int debited, const std::vector<std::string>& records,
                                  int width, std::string_view terminator, Listing& listing, int64_t total,
-                                 bool showListing, const RemittanceRun& run) {
+                                 bool showListing, const RemittanceRun& run, const std::string* xml) {
   if (debited == 0) {
     ui.info(notGeneratedMessage(output::utf8FromCp1252(destination.filename().string())), "Información");
     return RemittanceResult::kNothingDebited;
@@ -213,7 +214,15 @@ RemittanceResult writeRemittance(ui::UiPort& ui, store::Workspace& ws, const std
   WorkTables work("HACIDIS", width);
   for (const std::string& r : records) work.addRecord(r);
   for (const std::string& l : listing.lines()) work.addListing(l);
-  const Placed placed = placeRemittance(ws.env(), destination, work.exportRecords() + std::string(terminator));
+  const Placed placed =
+      xml ? placeRemittance(ws.env(), destination, *xml,
+                            [](const std::string& written) {
+                              XmlElement root;
+                              std::string error;
+                              return parseXml(written, root, error) ? std::string()
+                                                                    : "el fichero grabado no es un XML válido: " + error;
+                            })
+          : placeRemittance(ws.env(), destination, work.exportRecords() + std::string(terminator));
   if (!placed.ok) {
     ui.tone(400, 200);
     ui.tone(200, 200);

@@ -80,11 +80,12 @@ std::filesystem::path checkRemittance(ui::UiPort& ui, size_t selected, std::stri
 // The end shared by both: with no debited receipt the not-generated message;
 // otherwise the records and the listing through the work tables, the file
 // (the records, then `terminator`) placed at the destination and announced,
-// or the reason it could not be written.
+// or the reason it could not be written. With `xml` the file is that
+// document instead of the records, placed only when it reads back well formed.
 RemittanceResult writeRemittance(ui::UiPort& ui, store::Workspace& ws, const std::filesystem::path& destination,
                                  std::string_view folder, int debited, const std::vector<std::string>& records,
                                  int width, std::string_view terminator, Listing& listing, int64_t total,
-                                 bool showListing, const RemittanceRun& run);
+                                 bool showListing, const RemittanceRun& run, const std::string* xml = nullptr);
 // The message when no receipt was debited (UTF-8).
 std::string notGeneratedMessage(std::string_view fileName);
 

@@ -37,14 +37,7 @@ PaymentsDialog::PaymentsDialog(ui::UiPort& ui, store::Workspace& ws, const Payme
 
   const QStringList titles = {"Entidad", "Sucursal", "Fecha Pago", "Importe", "Imp.anotado",
                               "Referencia", "Núm.Socio", "Nombre", "Observaciones"};
-  const int widths[] = {60, 70, 85, 70, 90, 110, 80, 280, 270};
-  table_ = new QTableWidget(int(run.rows.size()), int(titles.size()), this);
-  table_->setHorizontalHeaderLabels(titles);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->verticalHeader()->hide();
-  table_->setWordWrap(false);
-  for (int c = 0; c < titles.size(); ++c) table_->setColumnWidth(c, widths[c]);
+  table_ = resultsTable(titles, {60, 70, 85, 70, 90, 110, 80, 280, 270}, int(run.rows.size()), this);
   for (size_t i = 0; i < run.rows.size(); ++i) {
     const PaymentResult& r = run.rows[i];
     const PaymentRecord& p = r.record;
@@ -81,6 +74,17 @@ PaymentsDialog::PaymentsDialog(ui::UiPort& ui, store::Workspace& ws, const Payme
   connect(print, &QPushButton::clicked, this, [this] { this->print(); });
   connect(leave, &QPushButton::clicked, this, [this] { this->leave(); });
   resize(1140, 480);
+}
+
+QTableWidget* resultsTable(const QStringList& titles, const std::vector<int>& widths, int rows, QWidget* parent) {
+  auto* table = new QTableWidget(rows, int(titles.size()), parent);
+  table->setHorizontalHeaderLabels(titles);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->verticalHeader()->hide();
+  table->setWordWrap(false);
+  for (int c = 0; c < titles.size() && c < int(widths.size()); ++c) table->setColumnWidth(c, widths[size_t(c)]);
+  return table;
 }
 
 void PaymentsDialog::print() {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <filesystem>
+#include <vector>
 
 #include "collection/payments_file.h"
 #include "store/table_engine.h"
@@ -33,6 +35,10 @@ class PaymentsDialog : public QDialog {
   QTableWidget* table_;
   QCheckBox* delete_;
 };
+
+// The read-only results table of the payments and returns dialogs: `rows`
+// rows under `titles`, each column `widths[i]` wide, whole rows selected.
+QTableWidget* resultsTable(const QStringList& titles, const std::vector<int>& widths, int rows, QWidget* parent);
 
 // FICHEROPAGOS: asks for the payments file (starting at the last one), reads
 // it and shows its results. Scope and records of RECIBOS are kept.

@@ -274,18 +274,10 @@ bool REPORTEPAGOS(output::PageCanvas& job, ui::UiPort& ui, store::Workspace& ws,
   heading.fonts = {output::PrintFont{"Arial", 9, false}};  // at 10 points the columns pass a landscape sheet
   auto report = output::RPTBEGIN(job, ui, std::move(heading));
   output::TReport* r = report.get();
-  r->footerLines = {[r] { return "Página: " + output::STR(r->nPage, 3); }};
-  auto text = [&area](const char* f, size_t n) {
-    return [&area, f, n] { return output::CellValue(area.getText(f).substr(0, n)); };
-  };
-  auto column = [&](const char* title, output::ValueProducer data, int size, bool total, const char* align) {
-    output::TRColumn c;
-    c.titles = {output::text(title)};
-    c.data = {std::move(data)};
-    c.size = size;
-    c.total = total;
-    c.alignment = align;
-    output::RPTADDCOLUMN(*r, std::move(c));
+  pageFooter(*r);
+  auto text = [&area](const char* f, size_t n) { return cutField(area, f, n); };
+  auto column = [r](const char* title, output::ValueProducer data, int size, bool total, const char* align) {
+    addResultsColumn(*r, title, std::move(data), size, total, align);
   };
   column("Entid.", output::field(area, "ENTIDAD"), 4, false, "CENTER");
   column("Sucurs.", output::field(area, "SUCURSAL"), 4, false, "CENTER");
@@ -306,6 +298,26 @@ bool REPORTEPAGOS(output::PageCanvas& job, ui::UiPort& ui, store::Workspace& ws,
   const bool drawn = r->Activate(area);
   area.DBCLOSEAREA();
   return drawn;
+}
+
+void addResultsColumn(output::TReport& report, const char* title, output::ValueProducer data, int size, bool total,
+                      const char* alignment) {
+  output::TRColumn c;
+  c.titles = {output::text(title)};
+  c.data = {std::move(data)};
+  c.size = size;
+  c.total = total;
+  c.alignment = alignment;
+  output::RPTADDCOLUMN(report, std::move(c));
+}
+
+output::ValueProducer cutField(const store::WorkArea& area, const char* field, size_t n) {
+  return [&area, field, n] { return output::CellValue(area.getText(field).substr(0, n)); };
+}
+
+void pageFooter(output::TReport& report) {
+  output::TReport* r = &report;
+  r->footerLines = {[r] { return "Página: " + output::STR(r->nPage, 3); }};
 }
 
 bool BORRAPAGO(ui::UiPort& ui, store::Workspace& ws, bool remove, const std::filesystem::path& file) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "output/page_canvas.h"
+#include "output/report.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
 #include "ui/ui_port.h"
@@ -113,6 +114,14 @@ std::string paymentsReportName(std::string_view fileName);
 // date. False when nothing was drawn.
 bool REPORTEPAGOS(output::PageCanvas& job, ui::UiPort& ui, store::Workspace& ws, std::string_view fileName,
                   store::Date fileDate, std::string_view issuer, size_t records);
+
+// The column helpers of the results reports (payments, returns): a column of
+// one title over `data`, and a text field of `area` cut to `n` characters.
+void addResultsColumn(output::TReport& report, const char* title, output::ValueProducer data, int size, bool total,
+                      const char* alignment);
+output::ValueProducer cutField(const store::WorkArea& area, const char* field, size_t n);
+// The footer "Página: " + page number of a results report.
+void pageFooter(output::TReport& report);
 
 // BORRAPAGO: stores the delete flag in the configuration (lock idiom) and,
 // when it is set, deletes `file` and says so. False when the file could not

@@ -21,6 +21,7 @@
 #include "collection/imprimir_dialog.h"
 #include "collection/receipt_columns_qt.h"
 #include "collection/remittance_dialog.h"
+#include "collection/returns_dialog.h"
 #include "members/members_browse.h"
 #include "members/members_browser.h"
 #include "output/cp1252.h"
@@ -181,7 +182,14 @@ QWidget* ReceiptsBrowser::buildButtons() {
             FICHEROPAGOS(this, ui_, ws_);
             afterOperation();
           });
-  for (Button b : {Button::kEdit, Button::kDelete, Button::kPrint, Button::kPayments}) h->addWidget(buttons_[b]);
+  connect(addButton(Button::kReturns, "    Devoluciones",
+                    " Leer el fichero de devoluciones del banco y dejar pendientes los recibos devueltos ", "PAGOS"),
+          &QAbstractButton::clicked, this, [this] {
+            DEVOLUCIONES(this, ui_, ws_);
+            afterOperation();
+          });
+  for (Button b : {Button::kEdit, Button::kDelete, Button::kPrint, Button::kPayments, Button::kReturns})
+    h->addWidget(buttons_[b]);
   h->addSpacing(12);
   connect(addButton(Button::kSelectAll, nullptr, " Selecciona/Deselecciona todos los recibos ", "LEVELT"),
           &QAbstractButton::clicked, this, [this] { toggleAll(SelectAll::kEvery); });

@@ -40,7 +40,7 @@ class ReceiptsBrowser : public QDialog {
 
   enum class Button {
     kEdit, kDelete, kPrint, kPayments, kSelectAll, kSelectDebit, kSelectUnpaid, kSelectCurrent,
-    kViewSelection, kSummary, kNorma19, kSepa, kExit,
+    kViewSelection, kSummary, kNorma19, kSepa, kExit, kReturns,
   };
   QAbstractButton* button(Button which) const { return buttons_.at(which); }
   ui::BrowseList* list() const { return list_; }

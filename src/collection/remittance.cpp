@@ -190,7 +190,8 @@ std::string WorkTables::exportListing() {
 
 // --- Placing the file ------------------------------------------------------------------
 
-Placed placeRemittance(store::FileLayer& env, const std::filesystem::path& destination, const std::string& bytes) {
+Placed placeRemittance(store::FileLayer& env, const std::filesystem::path& destination, const std::string& bytes,
+                       const PlacedCheck& verify) {
   const auto fail = [&](std::string_view what, int rc) {
     return Placed{false, "El fichero " + destination.filename().string() + " no ha podido grabarse en la carpeta " +
                              destination.parent_path().string() + ":\r\n" + std::string(what) +
@@ -218,6 +219,23 @@ Placed placeRemittance(store::FileLayer& env, const std::filesystem::path& desti
   if (rc == 0 && size != bytes.size()) {
     what = "el fichero grabado tiene " + std::to_string(size) + " bytes en lugar de " + std::to_string(bytes.size());
     rc = -1;
+  }
+  if (rc == 0 && verify) {
+    // What stands on the disk is read back and checked before it gets its name.
+    std::string written(bytes.size(), '\0');
+    size_t got = 0;
+    int fd2 = -1;
+    rc = env.open(temp, false, false, fd2);
+    if (rc == 0) {
+      rc = env.read(fd2, 0, written.data(), written.size(), got);
+      env.close(fd2);
+    }
+    what = "no se pudo leer el fichero grabado";
+    if (rc == 0) {
+      written.resize(got);
+      what = verify(written);
+      if (!what.empty()) rc = -1;
+    }
   }
   if (rc == 0) {
     rc = env.rename(temp, destination);

@@ -148,7 +148,11 @@ struct Placed {
 // size is `bytes.size()`, and renames it into place. A file already at the
 // destination is replaced only by that rename, never deleted before; a
 // failure leaves it as it was and the temporary file removed.
-Placed placeRemittance(store::FileLayer& env, const std::filesystem::path& destination, const std::string& bytes);
+// `verify`, when given, reads the bytes written back from the temporary file
+// and says what is wrong with them (UTF-8), or nothing.
+using PlacedCheck = std::function<std::string(const std::string& written)>;
+Placed placeRemittance(store::FileLayer& env, const std::filesystem::path& destination, const std::string& bytes,
+                       const PlacedCheck& verify = {});
 
 // The destination path of `fileName` in `folder`: the drive roots "A:\" to
 // "G:\" cut to their first two characters; a Windows drive ("C:") or root

@@ -1,6 +1,7 @@
 #include "collection/remittance_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -154,6 +155,12 @@ SepaDialog::SepaDialog(ui::UiPort& ui, const std::vector<std::string>& keys, Sep
   auto* form = ui::rightAlignedForm();
   name_ = textField(output::PADR(options_.fileName, 20), "@!", this);
   form->addRow(QString::fromUtf8("Nombre del fichero:"), name_);
+  format_ = new QComboBox(this);
+  format_->addItem(ui::toQt(std::string(kSepaFlatChoice)));
+  format_->addItem(ui::toQt(std::string(kSepaXmlChoice)));
+  format_->setCurrentIndex(options_.xml ? 1 : 0);
+  format_->setToolTip(QString::fromUtf8("Forma del fichero que se entrega al banco"));
+  form->addRow(QString::fromUtf8("Formato del fichero:"), format_);
   listing_ = new QCheckBox(QString::fromUtf8("Ver el contenido del fichero"), this);
   listing_->setChecked(options_.showListing);
   form->addRow(QString(), listing_);
@@ -213,6 +220,7 @@ SepaOptions SepaDialog::options() const {
   SepaOptions o = options_;
   o.fileName = name_->textValue();
   o.showListing = listing_->isChecked();
+  o.xml = format_->currentIndex() == 1;
   o.collectionDate = collection_->dateValue();
   o.creationDate = creation_->dateValue();
   for (size_t k = 0; k < 3; ++k) {

@@ -14,6 +14,7 @@
 #include "collection/sepa19.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QRadioButton;
 
@@ -51,12 +52,15 @@ class SepaDialog : public QDialog {
   ui::EditField* account(int i) const { return accounts_[size_t(i)]; }
   QLabel* ibanPrefix(int i) const { return prefixes_[size_t(i)]; }
   QRadioButton* choice(int i) const { return choices_[size_t(i)]; }
+  // The form of the file: the flat Cuaderno 19-14 or the XML.
+  QComboBox* format() const { return format_; }
 
  private:
   ui::UiPort& ui_;
   SepaOptions options_;
   QLabel* folder_ = nullptr;
   QCheckBox* listing_ = nullptr;
+  QComboBox* format_ = nullptr;
   ui::EditField *name_ = nullptr, *collection_ = nullptr, *creation_ = nullptr;
   ui::EditField *creditorName_ = nullptr, *creditorNif_ = nullptr, *presenterName_ = nullptr, *presenterNif_ = nullptr;
   std::array<ui::EditField*, 3> accounts_{}, suffixes_{};

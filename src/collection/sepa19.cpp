@@ -19,6 +19,10 @@
 // and to 17 in the totals; counts are zeros to 8 (debits) and 10 (records).
 #include "collection/sepa19.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "collection/sepa_xml.h"
 #include "members/account_sepa.h"
 #include "members/bank_codes.h"
 #include "members/member_own_area.h"
@@ -201,6 +205,15 @@ std::optional<MemberSepa> memberSepa(store::WorkArea* socios, std::string_view n
 
 bool blank(std::string_view s) { return ALLTRIM(s).empty(); }
 
+// What the XML's IBAN elements take: two letters, two digits, up to 30 letters or digits.
+bool validIban(std::string_view iban) {
+  const std::string s = ALLTRIM(iban);
+  if (s.size() < 5 || s.size() > 34 || !std::isupper((unsigned char)s[0]) || !std::isupper((unsigned char)s[1]) ||
+      !std::isdigit((unsigned char)s[2]) || !std::isdigit((unsigned char)s[3]))
+    return false;
+  return std::all_of(s.begin() + 4, s.end(), [](char c) { return std::isalnum((unsigned char)c) && (unsigned char)c < 0x80; });
+}
+
 }  // namespace
 
 struct SepaLookup::Areas {
@@ -258,7 +271,7 @@ RemittanceResult NORMA19SEPA(ui::UiPort& ui, store::Workspace& ws, const std::ve
                              const SepaOptions& o, const RemittanceRun& run) {
   const size_t chosen = size_t(std::clamp(o.chosen, 1, 3) - 1);
   RemittanceResult refused;
-  const std::filesystem::path destination = checkRemittance(ui, records.size(), o.fileName, ".Q19", o.folder,
+  const std::filesystem::path destination = checkRemittance(ui, records.size(), o.fileName, o.xml ? ".XML" : ".Q19", o.folder,
                                                             o.accounts[chosen], kSepaNoAccount, run.askOverwrite, refused);
   if (destination.empty()) return refused;
 
@@ -293,10 +306,29 @@ RemittanceResult NORMA19SEPA(ui::UiPort& ui, store::Workspace& ws, const std::ve
       ui.alert(missingBic, "¡¡¡ Atención !!!");
       return RemittanceResult::kRefused;
     }
+    if (o.xml && d->cents <= 0) {
+      // The XML's amounts are above zero: a receipt of nothing, or a credit, is no debit.
+      ui.alert("No se puede continuar. El recibo " + output::utf8FromCp1252(ALLTRIM(d->endToEnd)) + " de " +
+                   output::utf8FromCp1252(ALLTRIM(d->name)) + " no tiene un importe que adeudar.",
+               "¡¡¡ Atención !!!");
+      return RemittanceResult::kRefused;
+    }
+    if (o.xml && !validIban(d->ibanPrefix + d->account)) {
+      ui.alert("No se puede continuar. La cuenta " + output::utf8FromCp1252(ALLTRIM(d->account)) + " de " +
+                   output::utf8FromCp1252(ALLTRIM(d->name)) + " no tiene un IBAN válido.",
+               "¡¡¡ Atención !!!");
+      return RemittanceResult::kRefused;
+    }
     s.debits.push_back(std::move(*d));
   }
-  return writeRemittance(ui, ws, destination, o.folder, int(s.debits.size()), sepaFlatRecords(s), kSepaWidth, "",
-                         listing, s.total(), o.showListing, run);
+  if (!o.xml)
+    return writeRemittance(ui, ws, destination, o.folder, int(s.debits.size()), sepaFlatRecords(s), kSepaWidth, "",
+                           listing, s.total(), o.showListing, run);
+  const std::string account = o.accounts[chosen];
+  if (const std::string bic = lookup.bic(account); !members::isNoBic(bic)) s.creditorBic = ALLTRIM(bic);
+  const std::string xml = sepaXmlFile(s);
+  return writeRemittance(ui, ws, destination, o.folder, int(s.debits.size()), {}, kSepaWidth, "", listing, s.total(),
+                         o.showListing, run, &xml);
 }
 
 }  // namespace canalix::collection

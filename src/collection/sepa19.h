@@ -52,6 +52,7 @@ struct SepaRemittance {
   std::string creditorId;     // 35
   std::string creditorName;
   std::string creditorIban;   // prefix and account, trimmed
+  std::string creditorBic;    // of the credit account's bank; empty when unknown (XML only)
   store::Date collectionDate;
   std::vector<SepaDebit> debits;
   int64_t total() const;
@@ -73,7 +74,12 @@ struct SepaOptions {
   int chosen = 1;  // 1 to 3
   std::string creditorName, creditorNif, presenterName, presenterNif;
   std::string creationTime;  // HHMMSS; empty: the clock's
+  bool xml = false;          // the ISO 20022 XML (pain.008) instead of the flat file
 };
+
+// The two forms of the file the dialog offers (UTF-8).
+inline constexpr std::string_view kSepaFlatChoice = "Fichero plano (Cuaderno 19-14)";
+inline constexpr std::string_view kSepaXmlChoice = "XML ISO 20022 (pain.008)";
 
 // The dialog's defaults from the configuration and the receipt RECIBOS
 // stands on, with `today` as both dates.
@@ -115,6 +121,9 @@ std::optional<SepaDebit> sepaDebitOf(SepaLookup& lookup, const RemittanceReceipt
 
 // NORMA19SEPA after Aceptar; as NORMA19. A debited receipt without a BIC
 // stops the remittance with its message; receipts not debited are not looked up.
+// With `xml` set the file is NAME.XML in pain.008.001.02 (sepa_xml.h), from
+// the same values; a debited receipt whose account gives no IBAN then stops
+// it as well, since the XML carries the IBAN alone.
 RemittanceResult NORMA19SEPA(ui::UiPort& ui, store::Workspace& ws, const std::vector<uint32_t>& records,
                              const SepaOptions& options, const RemittanceRun& run = {});
 

@@ -30,6 +30,7 @@
 #include "billing/receipt_dialog.h"
 #include "billing/receipt_record.h"
 #include "collection/receipts_browser.h"
+#include "collection/returns_file.h"
 #include "config/configuration.h"
 #include "config/frecu_dialog.h"
 #include "members/account_sepa_dialog.h"
@@ -442,6 +443,11 @@ QWidget* MembersBrowser::buildInformation() {
     row->addWidget(amount);
   }
   info_["pending"]->setStyleSheet("color: #b00000;");
+  // The current receipt's return, when the bank returned it and it is still unpaid.
+  auto* returned = label("returned", true);
+  returned->setStyleSheet("color: black; background: rgb(250, 150, 120); padding: 1px 6px;");
+  returned->hide();
+  row->addWidget(returned);
   return frame;
 }
 
@@ -496,6 +502,7 @@ QWidget* MembersBrowser::buildReceipts() {
   fitColumns(receipts_);
   keepRows(receipts_, 5);
   connect(receipts_, &ui::BrowseList::currentRecordChanged, this, &MembersBrowser::updateButtons);
+  connect(receipts_, &ui::BrowseList::currentRecordChanged, this, &MembersBrowser::showReturnNote);
   connect(receipts_, &ui::BrowseList::enterPressed, this, &MembersBrowser::editReceipt);
   connect(receipts_, &ui::BrowseList::recordDoubleClicked, this, &MembersBrowser::editReceipt);
 
@@ -562,6 +569,13 @@ void MembersBrowser::showParcelLine() {
     info_[name]->setVisible(!value->empty());
     info_[name + "Caption"]->setVisible(!value->empty());
   }
+  showReturnNote();
+}
+
+void MembersBrowser::showReturnNote() {
+  const std::string note = collection::returnNote(ws_, recibos_);
+  info_["returned"]->setText(ui::toQt(note));
+  info_["returned"]->setVisible(!note.empty());
 }
 
 void MembersBrowser::updateButtons() {

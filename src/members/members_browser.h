@@ -125,6 +125,7 @@ class MembersBrowser : public QDialog {
   void parcelChanged();
   void showMemberLine();
   void showParcelLine();
+  void showReturnNote();
   void updateButtons();
   void updateCounter();
   // After a write: the lists read again, the area kept on its record.

@@ -12,22 +12,8 @@ namespace canalix::members {
 namespace {
 
 using output::ALLTRIM;
+using output::escapeXml;
 using output::utf8FromCp1252;
-
-std::string escapeXml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&apos;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 bool writeFile(const std::filesystem::path& file, std::string_view data) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

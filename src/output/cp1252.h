@@ -13,4 +13,9 @@ std::string utf8FromCp1252(std::string_view text);
 // Characters without a Windows-1252 byte, and broken UTF-8, become `missing`.
 std::string cp1252FromUtf8(std::string_view text, char missing = '?');
 
+// Appends the UTF-8 bytes of code point `cp` (up to U+10FFFF).
+void appendUtf8(std::string& out, char32_t cp);
+// `text` with & < > " ' written as XML entities.
+std::string escapeXml(std::string_view text);
+
 }  // namespace canalix::output

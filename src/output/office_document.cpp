@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "config/zip_archive.h"
+#include "output/cp1252.h"
 
 namespace canalix::output {
 namespace {
@@ -77,23 +78,6 @@ std::string tagName(const std::string& tag) {
 bool isEnd(const std::string& tag) { return tag.size() > 1 && tag[1] == '/'; }
 bool isEmptyElement(const std::string& tag) { return tag.size() > 2 && tag[tag.size() - 2] == '/'; }
 
-void appendUtf8(std::string& out, unsigned long c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 std::string decode(std::string_view raw) {
   std::string out;
@@ -115,7 +99,7 @@ std::string decode(std::string_view raw) {
     else if (name == "apos") out += '\'';
     else if (!name.empty() && name[0] == '#') {
       const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-      appendUtf8(out, std::strtoul(std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10));
+      appendUtf8(out, char32_t(std::strtoul(std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10)));
     } else {
       out.append(raw.substr(i, semi - i + 1));
     }

@@ -448,6 +448,23 @@ constexpr CatalogueField kArqueo[] = {
     {"CE1", 'N', 5, 0},
 };
 
+// DEVOLUCI: the direct debits the bank returned, one row per return taken:
+// the receipt (year, number, parcel), the return's date, amount and ISO
+// reason code with its text, the end-to-end reference and the file it came
+// in, and when it was read. 10 fields, record length 178.
+constexpr CatalogueField kDevoluci[] = {
+    {"Ano", 'C', 4, 0},
+    {"NumRecibo", 'C', 2, 0},
+    {"Numparcela", 'C', 5, 0},
+    {"FDevol", 'D', 8, 0},
+    {"Importe", 'N', 9, 2},
+    {"Motivo", 'C', 4, 0},
+    {"TMotivo", 'C', 60, 0},
+    {"Referencia", 'C', 35, 0},
+    {"Fichero", 'C', 42, 0},
+    {"FLectura", 'D', 8, 0},
+};
+
 // COMU: 2 fields, record length 53.
 constexpr CatalogueField kComu[] = {
     {"Codigo", 'C', 2, 0},
@@ -513,6 +530,7 @@ constexpr CatalogueTable kTables[] = {
     {"CAJA", kData, WorkUse::kNone, true, kCaja},
     {"BIC", kData, WorkUse::kNone, true, kBic},
     {"ARQUEO", kData, WorkUse::kNone, true, kArqueo},
+    {"DEVOLUCI", kData, WorkUse::kNone, true, kDevoluci},
     // The community list of multi-community mode.
     {"COMU", TableHome::kProgramDir, WorkUse::kNone, false, kComu},
     // Work tables.

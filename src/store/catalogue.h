@@ -3,7 +3,7 @@
 // compound index file, and the records a table receives when it is created.
 //
 // The catalogue is one data table (catalogue.cpp); everything here reads it.
-// Three homes: the thirteen tables of the data directory (in the order CREAFI
+// Three homes: the fourteen tables of the data directory (in the order CREAFI
 // visits them), COMU in the program's directory (the multi-community list), and
 // the work tables that one operation builds, fills and reads. Work tables are
 // looked up by name and use, because HACIDIS and HACIDIS2 have a different
@@ -78,7 +78,7 @@ const CatalogueField& catalogueField(std::string_view table, std::string_view fi
 // The work table `name` (any case) as the operation `use` builds it; null when none.
 const CatalogueTable* findWorkTable(std::string_view name, WorkUse use);
 
-// The thirteen tables of the data directory, in the order CREAFI visits them.
+// The fourteen tables of the data directory, in the order CREAFI visits them.
 std::vector<const CatalogueTable*> dataDirectoryTables();
 
 // Structure of the data-directory table or COMU named `name` (any case).

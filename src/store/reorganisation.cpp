@@ -61,8 +61,13 @@ constexpr ReorgTable kReorgTables[] = {
     {"CAJA", "Reorganizando CAJA", false},
     {"ARQUEO", "Reorganizando ARQUEO", false},
     {"BIC", "Reorganizando BIC bancos", false},
+    {"DEVOLUCI", "Reorganizando DEVOLUCIONES", false},
 };
 constexpr int kTableCount = int(std::size(kReorgTables));
+// The bar moves over the thirteen tables of the first versions; the tables
+// added since (DEVOLUCI) are rebuilt after them with the bar full, so the
+// steps users and scripts know stay where they were.
+constexpr int kBarTables = 13;
 
 const std::string kTempDbf = std::string(kReorgWorkTable) + ".DBF";
 const std::string kTempCdx = std::string(kReorgWorkTable) + ".CDX";
@@ -356,7 +361,7 @@ void rebuildEveryTable(Workspace& ws, const ReorgOptions& options) {
     const ReorgTable& t = kReorgTables[i];
     buildBeside(ws, t, progress, options);
     putInPlace(ws, t);
-    progress.percent((i + 1) * 100 / kTableCount);
+    progress.percent(std::min(i + 1, kBarTables) * 100 / kBarTables);
     if (!t.textAfterCreate) progress.text(t.text);
   }
   progress.text(kReorgFinished);

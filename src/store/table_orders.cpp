@@ -53,6 +53,7 @@ constexpr TagDef kCodigos[] = {{"CODIGO", "CODIGOS->Codigo", false}};
 constexpr TagDef kConcepto[] = {{"CONCEPTO", "CONCEPTO->Concepto", false}};
 constexpr TagDef kCaja[] = {{"FECHA", "CAJA->Fecha", true}, {"FECHA2", "CAJA->Fecha", false}};
 constexpr TagDef kArqueo[] = {{"FECHA", "ARQUEO->Fecha", true}};
+constexpr TagDef kDevoluci[] = {{"RECIBO", "DEVOLUCI->Numparcela+DEVOLUCI->Ano+DEVOLUCI->NumRecibo", false}};
 
 struct TableTags {
   std::string_view table;
@@ -62,12 +63,13 @@ struct TableTags {
 constexpr TableTags kIndexed[] = {
     {"SOCIOS", kSocios}, {"PARCELAS", kParcelas}, {"RECIBOS", kRecibos}, {"USUARIOS", kUsuarios},
     {"ACCESOS", kAccesos}, {"BIC", kBic},         {"GASTOS", kGastos},   {"CODIGOS", kCodigos},
-    {"CONCEPTO", kConcepto}, {"CAJA", kCaja},     {"ARQUEO", kArqueo},
+    {"CONCEPTO", kConcepto}, {"CAJA", kCaja},     {"ARQUEO", kArqueo},  {"DEVOLUCI", kDevoluci},
 };
 
 // The tables ABREFI opens, in its order (FRECU2 has no index file).
 constexpr std::string_view kOpened[] = {"PARCELAS", "RECIBOS", "ACCESOS", "USUARIOS", "FRECU2", "CONCEPTO",
-                                        "CODIGOS",  "GASTOS",  "CAJA",    "ARQUEO",   "BIC",    "SOCIOS"};
+                                        "CODIGOS",  "GASTOS",  "CAJA",    "ARQUEO",   "BIC",    "DEVOLUCI",
+                                        "SOCIOS"};
 
 }  // namespace
 

@@ -35,20 +35,20 @@ uint32_t le(const std::string& b, size_t at, int n) {
 
 const std::set<std::string> kWithRecord = {"FRECU2", "CONTROL", "CONCEPTO", "USUARIOS"};
 
-TEST_F(CliTest, InitCreatesTheThirteenTablesByteExact) {
+TEST_F(CliTest, InitCreatesTheFourteenTablesByteExact) {
   const auto r = run(cli("init " + dir.string()));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::string expectedOut;
   for (const store::CatalogueTable* t : store::dataDirectoryTables())
     expectedOut += "Tabla creada: " + t->fileName() + "\n";
   for (const char* indexed : {"SOCIOS", "PARCELAS", "RECIBOS", "USUARIOS", "ACCESOS", "BIC", "GASTOS", "CODIGOS",
-                              "CONCEPTO", "CAJA", "ARQUEO"})
+                              "CONCEPTO", "CAJA", "ARQUEO", "DEVOLUCI"})
     expectedOut += std::string("Índice creado: ") + indexed + ".CDX\n";
   EXPECT_EQ(r.out, expectedOut);
 
   std::map<std::string, int> files;
   for (const auto& e : std::filesystem::directory_iterator(dir)) ++files[e.path().extension().string()];
-  EXPECT_EQ(files, (std::map<std::string, int>{{".DBF", 13}, {".CDX", 11}, {".LCK", 1}}));
+  EXPECT_EQ(files, (std::map<std::string, int>{{".DBF", 14}, {".CDX", 12}, {".LCK", 1}}));
 
   for (const store::CatalogueTable* t : store::dataDirectoryTables()) {
     SCOPED_TRACE(std::string(t->name));

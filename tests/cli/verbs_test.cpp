@@ -109,7 +109,7 @@ TEST_F(Verbs, DemoMakesARelativeDirectoryAndEveryVerbWorksWhateverTheNaming) {
     SCOPED_TRACE(n.label);
     const auto check = runIn(n.cwd, "check " + n.name);
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-    EXPECT_EQ(count(check.out, "correcta"), 13) << check.out;
+    EXPECT_EQ(count(check.out, "correcta"), 14) << check.out;
     EXPECT_EQ(count(check.out, "SOCIOS.DBF: correcta, 300 registros; índice SOCIOS.CDX correcto, 5 etiquetas\n"), 1)
         << check.out;
 
@@ -338,7 +338,7 @@ TEST_F(Verbs, CheckCatchesADamagedTagAndExitsNonZero) {
   // Every table when none is named: the others are right, the whole is not.
   const auto all = runIn(dir, "check datos");
   EXPECT_EQ(all.exitCode, 1);
-  EXPECT_EQ(count(all.out, ": correcta"), 12) << all.out;
+  EXPECT_EQ(count(all.out, ": correcta"), 13) << all.out;
   EXPECT_EQ(count(all.out, "SOCIOS.DBF: etiqueta NOMBRE"), 2) << all.out;
 }
 
@@ -354,7 +354,7 @@ TEST_F(Verbs, CheckNamesWhatIsMissingOrUnreadable) {
   EXPECT_NE(r.out.find("PARCELAS.DBF: falta el índice PARCELAS.CDX\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("CODIGOS.DBF: no existe\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("GASTOS.DBF: error 32/1012"), std::string::npos) << r.out;
-  EXPECT_EQ(count(r.out, ": correcta"), 10) << r.out;
+  EXPECT_EQ(count(r.out, ": correcta"), 11) << r.out;
   EXPECT_NE(r.err.find("se han encontrado 3 problemas"), std::string::npos) << r.err;
 
   // A table of no catalogue, without index, is only read.

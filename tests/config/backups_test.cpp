@@ -524,7 +524,7 @@ TEST(BackupCli, ADemoCommunityComesBackByteForByte) {
     EXPECT_EQ(fileBytes(data / f.path.filename()), fileBytes(f.path)) << f.path.filename();
     ++compared;
   }
-  EXPECT_EQ(compared, 14u);
+  EXPECT_EQ(compared, 15u);  // the fourteen tables and the member's note
   EXPECT_EQ(run(cli + " check " + data.string() + " RECIBOS"), 0);
   // A restore from a file that is not an archive exits 1 with the reason.
   std::ofstream(root / "roto.zip") << "no soy un zip";

@@ -25,7 +25,7 @@ std::string upperCase(std::string_view s) {
 TEST(Catalogue, DataDirectoryTablesInCreafiOrder) {
   const std::vector<std::string> expected = {"FRECU2",   "SOCIOS",   "PARCELAS", "RECIBOS", "CONTROL",
                                              "ACCESOS",  "CODIGOS",  "GASTOS",   "CONCEPTO", "USUARIOS",
-                                             "CAJA",     "BIC",      "ARQUEO"};
+                                             "CAJA",     "BIC",      "ARQUEO",   "DEVOLUCI"};
   std::vector<std::string> names;
   for (const CatalogueTable* t : dataDirectoryTables()) names.push_back(std::string(t->name));
   EXPECT_EQ(names, expected);
@@ -44,7 +44,7 @@ TEST(Catalogue, ShapesOfEveryTable) {
       {"FRECU2", 171, 2046, false}, {"CONTROL", 1, 2, false},    {"USUARIOS", 4, 116, true},
       {"ACCESOS", 6, 84, true},    {"CODIGOS", 2, 34, true},    {"CONCEPTO", 1, 31, true},
       {"GASTOS", 15, 289, true},   {"CAJA", 5, 98, true},       {"ARQUEO", 18, 97, true},
-      {"BIC", 2, 16, true},        {"COMU", 2, 53, false},
+      {"BIC", 2, 16, true},        {"COMU", 2, 53, false},      {"DEVOLUCI", 10, 178, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);

@@ -130,7 +130,7 @@ class Reorganisation : public ScratchDir {
     options.today = kToday;
     if (seen) options.progress = [seen](const ReorgProgress& p) { seen->push_back(p); };
     const ReorgResult result = INDEXAYA(ws, lock, options);
-    EXPECT_EQ(ws.aliases().size(), 12u);  // every table open shared again
+    EXPECT_EQ(ws.aliases().size(), 13u);  // every table open shared again
     EXPECT_EQ(ws.currentAlias(), "SOCIOS");
     EXPECT_TRUE(lock.held() && !lock.exclusive());
     return result;
@@ -234,7 +234,10 @@ TEST_F(Reorganisation, ShowsEachTableAndThePercentagesInTheirOrder) {
   }
   EXPECT_EQ(steps, expected);
   ASSERT_GE(seen.size(), 2u);
-  EXPECT_EQ(seen[seen.size() - 2].text, "Reorganizando BIC bancos");
+  // DEVOLUCI, added after the thirteen, is rebuilt with the bar full.
+  EXPECT_EQ(seen[seen.size() - 3].text, "Reorganizando BIC bancos");
+  EXPECT_EQ(seen[seen.size() - 2].text, "Reorganizando DEVOLUCIONES");
+  EXPECT_EQ(seen[seen.size() - 2].percent, 100);
   EXPECT_EQ(seen.back().text, "PROCESO FINALIZADO");
   EXPECT_EQ(seen.back().percent, 100);
 }

@@ -21,7 +21,8 @@ TEST_F(TableOrdersTest, IndexafiBuildsEveryMissingIndexWithItsTags) {
   Workspace ws(dir);
   CREAFI(ws);
   EXPECT_EQ(INDEXAFI(ws).built, (std::vector<std::string>{"SOCIOS", "PARCELAS", "RECIBOS", "USUARIOS", "ACCESOS", "BIC",
-                                                     "GASTOS", "CODIGOS", "CONCEPTO", "CAJA", "ARQUEO"}));
+                                                     "GASTOS", "CODIGOS", "CONCEPTO", "CAJA", "ARQUEO",
+                                                     "DEVOLUCI"}));
   EXPECT_FALSE(std::filesystem::exists(dir / "FRECU2.CDX"));
   EXPECT_FALSE(std::filesystem::exists(dir / "CONTROL.CDX"));
   // Key lengths as the order table gives them.
@@ -64,7 +65,7 @@ TEST_F(TableOrdersTest, AbrefiOpensEveryTableSharedOnItsFirstOrder) {
   INDEXAFI(ws);
   ABREFI(ws);
   EXPECT_EQ(ws.currentAlias(), "SOCIOS");
-  EXPECT_EQ(ws.aliases().size(), 12u);
+  EXPECT_EQ(ws.aliases().size(), 13u);
   EXPECT_FALSE(ws.used("CONTROL"));
   for (const std::string& alias : ws.aliases()) {
     WorkArea& a = ws.area(alias);
