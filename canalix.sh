@@ -20,6 +20,7 @@ packages+=(zbar-tools)
 
 # LibreOffice, which prints the letters; the claim-letter test has it write them as PDFs.
 packages+=(libreoffice-writer-nogui)
+
 # The schema validator of the SEPA XML remittance tests (xmllint --schema).
 packages+=(libxml2-utils)
 

@@ -105,7 +105,7 @@ void FICHEROPAGOS(QWidget* parent, ui::UiPort& ui, store::Workspace& ws) {
   const std::filesystem::path last = output::utf8FromCp1252(output::RTRIM(ws.area("FRECU2").getText("RutaPagos")));
   const std::optional<std::filesystem::path> file =
       ui.openFile(kPaymentsChooserTitle, last.has_parent_path() ? last.parent_path() : std::filesystem::path(),
-                  {{"Ficheros de pagos (*.txe)", "*.txe"}});
+                  {{"Ficheros de pagos", "*.txe"}});
   if (!file) {
     ui.alert(kNoPaymentsFile, kAttention);
     return;

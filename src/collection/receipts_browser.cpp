@@ -1,7 +1,5 @@
 #include "collection/receipts_browser.h"
 
-#include "collection/payments_dialog.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +17,7 @@
 #include "billing/receipt_dialog.h"
 #include "billing/receipts_bulk_dialog.h"
 #include "collection/imprimir_dialog.h"
+#include "collection/payments_dialog.h"
 #include "collection/receipt_columns_qt.h"
 #include "collection/remittance_dialog.h"
 #include "collection/returns_dialog.h"
@@ -28,6 +27,7 @@
 #include "output/date_format.h"
 #include "output/text_format.h"
 #include "ui/qt/bitmap_icons.h"
+#include "ui/qt/browse_columns.h"
 #include "ui/qt/browse_list.h"
 #include "ui/qt/qt_text.h"
 
@@ -80,7 +80,7 @@ ReceiptsBrowser::ReceiptsBrowser(ui::UiPort& ui, store::Workspace& ws, int year,
     if (selection_.contains(a.RECNO())) c.text = QColor(255, 0, 0);
     return c;
   });
-  list_->setStyleSheet("QTableView { selection-background-color: rgb(0, 0, 128); selection-color: white; }");
+  ui::browse::markSelectedOnHighlight(*list_, [this](uint32_t recno) { return selection_.contains(recno); });
   list_->setKeyHandler([this](QKeyEvent& e) {
     if (e.key() != Qt::Key_Space) return false;
     toggleCurrent();

@@ -20,6 +20,7 @@
 #include "collection_fixture.h"
 #include "common/dialog_controls.h"
 #include "common/key_typing.h"
+#include "common/row_inks.h"
 #include "common/screenshot.h"
 #include "members/members_browse.h"
 #include "output/preview_window.h"
@@ -127,19 +128,7 @@ TEST_F(PendingScreen, SpaceRightClickEnterAndTheButtonsSelect) {
   EXPECT_TRUE(p.button(Button::kViewSelection)->isEnabled());
   // On the highlighted row the text of a selected receipt is yellow, of
   // another white; elsewhere a selected receipt's text is red.
-  const auto inks = [&](int row) {
-    const QImage shot = list->viewport()->grab().toImage();
-    const QRect r = list->visualRect(list->model()->index(row, 2)).united(list->visualRect(list->model()->index(row, 12)));
-    std::set<QString> found;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-      for (int x = r.left(); x <= r.right(); ++x) {
-        const QColor c = shot.pixelColor(x, y);
-        if (c.red() > 220 && c.green() > 220 && c.blue() < 60) found.insert("amarillo");
-        if (c.red() > 220 && c.green() < 40 && c.blue() < 40) found.insert("rojo");
-        if (c.red() > 240 && c.green() > 240 && c.blue() > 240) found.insert("blanco");
-      }
-    return found;
-  };
+  const auto inks = [&](int row) { return canalix::testing::rowInks(*list, row, 2, 12); };
   EXPECT_EQ(inks(0).count("amarillo"), 1u);
   QTest::keyClick(list, Qt::Key_Down);
   EXPECT_EQ(inks(1).count("amarillo"), 0u);

@@ -16,6 +16,7 @@
 #include "common/dialog_controls.h"
 #include "common/key_typing.h"
 #include "common/demo_community.h"
+#include "common/row_inks.h"
 #include "common/screenshot.h"
 #include "store/table_orders.h"
 #include "ui/qt/browse_list.h"
@@ -54,6 +55,12 @@ TEST_F(ReceiptsBrowserTest, OpensOnTheLastNumberAndWidensToTheYearAndOtherYears)
   b.list()->setFocus();
   QTest::keyClick(b.list(), Qt::Key_Space);
   EXPECT_EQ(b.selection().size(), 1u);
+  // A selected receipt's text is yellow on the highlighted row, red elsewhere.
+  const int row = b.list()->currentIndex().row();
+  EXPECT_EQ(canalix::testing::rowInks(*b.list(), row, 1, 4).count("amarillo"), 1u);
+  QTest::keyClick(b.list(), row == 0 ? Qt::Key_Down : Qt::Key_Up);
+  EXPECT_EQ(canalix::testing::rowInks(*b.list(), row, 1, 4).count("rojo"), 1u);
+  QTest::keyClick(b.list(), row == 0 ? Qt::Key_Up : Qt::Key_Down);
   EXPECT_TRUE(b.button(ReceiptsBrowser::Button::kViewSelection)->isEnabled());
   b.button(ReceiptsBrowser::Button::kSelectDebit)->click();
   EXPECT_TRUE(b.selection().empty());
