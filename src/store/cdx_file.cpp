@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "store/engine_error.h"
 
@@ -73,16 +74,26 @@ LeafCompression leafCompression(const std::string* prev, const std::string& key,
   return {dup, trail};
 }
 
+// Bytes per entry and bits of the record number of a leaf whose highest
+// record number is `maxRec`.
+struct EntryWidth {
+  int bytesPerEntry, recBits;
+};
+EntryWidth entryWidth(uint32_t maxRec, int keyLength) {
+  EntryWidth w{3, 24 - 2 * bitLength(keyLength)};
+  while (w.recBits < 0 || maxRec > mask(w.recBits)) w.bytesPerEntry++, w.recBits += 8;
+  return w;
+}
+
 // Bytes a leaf needs for `keys`, with its entry width; -1 when more than a page.
 struct LeafShape {
   int bytesPerEntry, recBits, dupBits, total;
 };
 LeafShape leafShape(const std::vector<IndexEntry>& keys, int keyLength, char fill) {
-  const int bits = bitLength(keyLength);
   uint32_t maxRec = 0;
   for (const auto& e : keys) maxRec = std::max(maxRec, e.recno);
-  LeafShape s{3, 24 - 2 * bits, bits, 0};
-  while (s.recBits < 0 || maxRec > mask(s.recBits)) s.bytesPerEntry++, s.recBits += 8;
+  const EntryWidth w = entryWidth(maxRec, keyLength);
+  LeafShape s{w.bytesPerEntry, w.recBits, bitLength(keyLength), 0};
   int data = 0;
   const std::string* prev = nullptr;
   for (const auto& e : keys) {
@@ -98,6 +109,47 @@ bool fitsNode(const std::vector<IndexEntry>& keys, bool leaf, int keyLength, cha
   if (leaf) return leafShape(keys, keyLength, fill).total <= kLeafRoom;
   return int(keys.size()) <= kInteriorRoom / (keyLength + 8);
 }
+
+// Fills one page after another with sorted entries, in one pass: the bytes
+// of the page being filled grow by each entry's share as it comes, so that a
+// run is cut exactly where fitsNode would first refuse it.
+class RunPacker {
+ public:
+  RunPacker(bool leaf, int keyLength, char fill) : leaf_(leaf), keyLength_(keyLength), fill_(fill) {}
+
+  // Adds `e` to the run being filled; false, leaving `e` out, when the run
+  // would no longer fit its page (a first entry always goes in).
+  bool add(const IndexEntry& e) {
+    if (!leaf_) {
+      if (!run_.empty() && int(run_.size()) + 1 > kInteriorRoom / (keyLength_ + 8)) return false;
+      run_.push_back(e);
+      return true;
+    }
+    const auto [dup, trail] = leafCompression(run_.empty() ? nullptr : &run_.back().key, e.key, keyLength_, fill_);
+    const uint32_t maxRec = std::max(maxRec_, e.recno);
+    const int data = data_ + keyLength_ - dup - trail;
+    if (!run_.empty() && int(run_.size() + 1) * entryWidth(maxRec, keyLength_).bytesPerEntry + data > kLeafRoom)
+      return false;
+    run_.push_back(e);
+    maxRec_ = maxRec;
+    data_ = data;
+    return true;
+  }
+  bool empty() const { return run_.empty(); }
+  std::vector<IndexEntry> take() {
+    maxRec_ = 0;
+    data_ = 0;
+    return std::exchange(run_, {});
+  }
+
+ private:
+  bool leaf_;
+  int keyLength_;
+  char fill_;
+  std::vector<IndexEntry> run_;
+  uint32_t maxRec_ = 0;
+  int data_ = 0;
+};
 
 }  // namespace
 
@@ -402,34 +454,66 @@ void CdxFile::writeNode(const Node& n, int keyLength, char fill) {
 
 namespace {
 
-// Splits `keys` into runs that each fit one page, as evenly as the sizes allow.
+// Splits `keys` into runs that each fit one page, in order, each as full as
+// it can be.
 std::vector<std::vector<IndexEntry>> packRuns(const std::vector<IndexEntry>& keys, bool leaf, int keyLength, char fill) {
   std::vector<std::vector<IndexEntry>> runs;
-  std::vector<IndexEntry> run;
+  RunPacker packer(leaf, keyLength, fill);
   for (const IndexEntry& e : keys) {
-    run.push_back(e);
-    if (!fitsNode(run, leaf, keyLength, fill)) {
-      run.pop_back();
-      runs.push_back(std::move(run));
-      run = {e};
-    }
+    if (packer.add(e)) continue;
+    runs.push_back(packer.take());
+    packer.add(e);
   }
-  if (!run.empty() || runs.empty()) runs.push_back(std::move(run));
+  if (!packer.empty() || runs.empty()) runs.push_back(packer.take());
   return runs;
 }
 
 }  // namespace
 
-uint32_t CdxFile::buildTree(std::vector<IndexEntry> sorted, int keyLength, char fill) {
-  std::vector<Node> level;
-  for (auto& run : packRuns(sorted, true, keyLength, fill)) {
-    Node n;
-    n.offset = allocatePage();
-    n.attr = kLeafAttr;
-    n.keys = std::move(run);
-    level.push_back(std::move(n));
+uint32_t CdxFile::buildTree(const EntrySource& next, int keyLength, char fill) {
+  // Leaves first, in key order, each page taken when its first entry comes
+  // and written once the page of the next is known (its right link); then
+  // the interior levels over the highest entry of each page below.
+  RunPacker packer(true, keyLength, fill);
+  std::vector<IndexEntry> tops;
+  std::vector<uint32_t> pages;
+  Node leaf;
+  leaf.offset = allocatePage();
+  leaf.attr = kLeafAttr;
+  IndexEntry e;
+  while (next(e)) {
+    if (packer.add(e)) continue;
+    const uint32_t following = allocatePage();
+    leaf.keys = packer.take();
+    leaf.right = following;
+    writeNode(leaf, keyLength, fill);
+    tops.push_back(leaf.keys.back());
+    pages.push_back(leaf.offset);
+    leaf.left = leaf.offset;
+    leaf.offset = following;
+    packer.add(e);
   }
+  leaf.keys = packer.take();
+  leaf.right = kNone;
+  if (pages.empty()) {
+    leaf.attr |= kRootAttr;
+    writeNode(leaf, keyLength, fill);
+    return leaf.offset;
+  }
+  writeNode(leaf, keyLength, fill);
+  tops.push_back(leaf.keys.back());
+  pages.push_back(leaf.offset);
   for (;;) {
+    std::vector<Node> level;
+    size_t first = 0;
+    for (auto& run : packRuns(tops, false, keyLength, fill)) {
+      Node n;
+      n.offset = allocatePage();
+      n.children.assign(pages.begin() + long(first), pages.begin() + long(first + run.size()));
+      first += run.size();
+      n.keys = std::move(run);
+      level.push_back(std::move(n));
+    }
     for (size_t i = 0; i < level.size(); ++i) {
       level[i].left = i == 0 ? kNone : level[i - 1].offset;
       level[i].right = i + 1 == level.size() ? kNone : level[i + 1].offset;
@@ -439,24 +523,13 @@ uint32_t CdxFile::buildTree(std::vector<IndexEntry> sorted, int keyLength, char 
       writeNode(level[0], keyLength, fill);
       return level[0].offset;
     }
-    std::vector<IndexEntry> tops;
-    std::vector<uint32_t> children;
+    tops.clear();
+    pages.clear();
     for (Node& n : level) {
       writeNode(n, keyLength, fill);
       tops.push_back(n.keys.back());
-      children.push_back(n.offset);
+      pages.push_back(n.offset);
     }
-    std::vector<Node> up;
-    size_t next = 0;
-    for (auto& run : packRuns(tops, false, keyLength, fill)) {
-      Node n;
-      n.offset = allocatePage();
-      n.children.assign(children.begin() + long(next), children.begin() + long(next + run.size()));
-      next += run.size();
-      n.keys = std::move(run);
-      up.push_back(std::move(n));
-    }
-    level = std::move(up);
   }
 }
 
@@ -808,8 +881,21 @@ void CdxFile::writeTagHeader(const CdxTag& t) {
   writePage(t.header, h);
 }
 
+EntrySource entriesOf(const std::vector<IndexEntry>& sorted) {
+  return [&sorted, i = size_t(0)](IndexEntry& e) mutable {
+    if (i == sorted.size()) return false;
+    e = sorted[i++];
+    return true;
+  };
+}
+
 int CdxFile::createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
-                       int keyLength, char fill, bool descending, std::vector<IndexEntry> sorted) {
+                       int keyLength, char fill, bool descending, const std::vector<IndexEntry>& sorted) {
+  return createTag(name, keyExpression, forExpression, keyLength, fill, descending, entriesOf(sorted));
+}
+
+int CdxFile::createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
+                       int keyLength, char fill, bool descending, const EntrySource& sorted) {
   if (keyLength < 1 || keyLength > 240)
     throw EngineError(err::kCreate, err::kCreateSub, "ORDCREATE", path_.string(), "clave de " + std::to_string(keyLength) + " bytes");
   Lock lock(*this, true);
@@ -833,7 +919,7 @@ int CdxFile::createTag(const std::string& name, const std::string& keyExpression
   } else {
     t.header = appendPages(2);
   }
-  t.root = buildTree(std::move(sorted), keyLength, fill);
+  t.root = buildTree(sorted, keyLength, fill);
   writeTagHeader(t);
   if (order == 0) {
     CdxTag dir;
@@ -847,12 +933,14 @@ int CdxFile::createTag(const std::string& name, const std::string& keyExpression
   return tagNumber(t.name);
 }
 
-void CdxFile::rebuild(int order, std::vector<IndexEntry> sorted) {
+void CdxFile::rebuild(int order, const std::vector<IndexEntry>& sorted) { rebuild(order, entriesOf(sorted)); }
+
+void CdxFile::rebuild(int order, const EntrySource& sorted) {
   Lock lock(*this, true);
   readDirectory();
   CdxTag& t = tags_.at(size_t(order - 1));
   freeTree(t.root, t.keyLength, t.fill);
-  t.root = buildTree(std::move(sorted), t.keyLength, t.fill);
+  t.root = buildTree(sorted, t.keyLength, t.fill);
   rootChanged(order, t.root);
   entries_.erase(order);
 }

@@ -28,6 +28,12 @@ struct IndexEntry {
 // Key bytes, then record number.
 bool entryLess(const IndexEntry& a, const IndexEntry& b);
 
+// Hands out the entries of a tag being built, one at a time in ascending
+// order, into its argument; false once every entry has been handed out.
+using EntrySource = std::function<bool(IndexEntry&)>;
+// A source over `sorted`, which must outlive it.
+EntrySource entriesOf(const std::vector<IndexEntry>& sorted);
+
 struct CdxTag {
   std::string name;      // upper case
   uint32_t header = 0;   // file offset of the tag header
@@ -77,9 +83,14 @@ class CdxFile {
   // Creates tag `name` (or replaces the tag of that name, keeping its number)
   // holding `sorted` entries; returns its order number.
   int createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
-                int keyLength, char fill, bool descending, std::vector<IndexEntry> sorted);
+                int keyLength, char fill, bool descending, const std::vector<IndexEntry>& sorted);
+  // The same, with the entries handed out by `sorted` as the leaves are
+  // packed, so that they need not all be in memory at once.
+  int createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
+                int keyLength, char fill, bool descending, const EntrySource& sorted);
   // Replaces the entries of tag `order` (after a pack).
-  void rebuild(int order, std::vector<IndexEntry> sorted);
+  void rebuild(int order, const std::vector<IndexEntry>& sorted);
+  void rebuild(int order, const EntrySource& sorted);
   void sync();
 
   class Lock;  // shared or exclusive hold of the lock byte (cdx_file.cpp)
@@ -126,7 +137,9 @@ class CdxFile {
   std::pair<Node, long> startLeaf(const CdxTag& t, const IndexEntry& from, bool forward, bool inclusive);
   uint64_t fileSize();
   void writeNode(const Node& n, int keyLength, char fill);
-  uint32_t buildTree(std::vector<IndexEntry> sorted, int keyLength, char fill);
+  // Writes a tree of the entries of `next` bottom-up, leaves packed full in
+  // one pass; returns its root.
+  uint32_t buildTree(const EntrySource& next, int keyLength, char fill);
   void writeTagHeader(const CdxTag& t);
   void rootChanged(int order, uint32_t root);
   void insertInto(CdxTag& tag, int order, const IndexEntry& e);
