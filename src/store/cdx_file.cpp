@@ -891,11 +891,11 @@ EntrySource entriesOf(const std::vector<IndexEntry>& sorted) {
 
 int CdxFile::createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
                        int keyLength, char fill, bool descending, const std::vector<IndexEntry>& sorted) {
-  return createTag(name, keyExpression, forExpression, keyLength, fill, descending, entriesOf(sorted));
+  return createTagFrom(name, keyExpression, forExpression, keyLength, fill, descending, entriesOf(sorted));
 }
 
-int CdxFile::createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
-                       int keyLength, char fill, bool descending, const EntrySource& sorted) {
+int CdxFile::createTagFrom(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
+                           int keyLength, char fill, bool descending, const EntrySource& sorted) {
   if (keyLength < 1 || keyLength > 240)
     throw EngineError(err::kCreate, err::kCreateSub, "ORDCREATE", path_.string(), "clave de " + std::to_string(keyLength) + " bytes");
   Lock lock(*this, true);
@@ -933,9 +933,9 @@ int CdxFile::createTag(const std::string& name, const std::string& keyExpression
   return tagNumber(t.name);
 }
 
-void CdxFile::rebuild(int order, const std::vector<IndexEntry>& sorted) { rebuild(order, entriesOf(sorted)); }
+void CdxFile::rebuild(int order, const std::vector<IndexEntry>& sorted) { rebuildFrom(order, entriesOf(sorted)); }
 
-void CdxFile::rebuild(int order, const EntrySource& sorted) {
+void CdxFile::rebuildFrom(int order, const EntrySource& sorted) {
   Lock lock(*this, true);
   readDirectory();
   CdxTag& t = tags_.at(size_t(order - 1));

@@ -86,11 +86,11 @@ class CdxFile {
                 int keyLength, char fill, bool descending, const std::vector<IndexEntry>& sorted);
   // The same, with the entries handed out by `sorted` as the leaves are
   // packed, so that they need not all be in memory at once.
-  int createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
-                int keyLength, char fill, bool descending, const EntrySource& sorted);
+  int createTagFrom(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
+                    int keyLength, char fill, bool descending, const EntrySource& sorted);
   // Replaces the entries of tag `order` (after a pack).
   void rebuild(int order, const std::vector<IndexEntry>& sorted);
-  void rebuild(int order, const EntrySource& sorted);
+  void rebuildFrom(int order, const EntrySource& sorted);
   void sync();
 
   class Lock;  // shared or exclusive hold of the lock byte (cdx_file.cpp)
