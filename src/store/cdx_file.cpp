@@ -385,7 +385,7 @@ CdxFile::Node CdxFile::readNode(uint32_t offset, int keyLength, char fill) {
       24 + count * bpe > int(kPage))
     corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
   size_t pos = kPage;
-  std::string prev;
+  n.keys.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     uint64_t v = 0;
     for (int b = bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * bpe + b)]);
@@ -393,12 +393,17 @@ CdxFile::Node CdxFile::readNode(uint32_t offset, int keyLength, char fill) {
     const int dup = int((v >> recBits) & mask(dupBits));
     const int trail = int((v >> (recBits + dupBits)) & mask(trailBits));
     const int len = keyLength - dup - trail;
-    if (len < 0 || size_t(dup) > prev.size() || pos < size_t(24 + count * bpe + len))
+    const size_t prevSize = i == 0 ? 0 : n.keys.back().key.size();
+    if (len < 0 || size_t(dup) > prevSize || pos < size_t(24 + count * bpe + len))
       corrupt("hoja " + std::to_string(offset) + " con claves no válidas");
     pos -= size_t(len);
-    std::string key = prev.substr(0, size_t(dup)) + p.substr(pos, size_t(len)) + std::string(size_t(trail), fill);
-    n.keys.push_back({key, rec});
-    prev = std::move(key);
+    // Built in place: the shared head of the previous key, the stored bytes, the fill.
+    std::string key;
+    key.reserve(size_t(keyLength));
+    if (dup > 0) key.assign(n.keys.back().key, 0, size_t(dup));
+    key.append(p, pos, size_t(len));
+    key.append(size_t(trail), fill);
+    n.keys.push_back({std::move(key), rec});
   }
   checkSorted(n, offset);
   return n;
@@ -409,7 +414,10 @@ void CdxFile::checkSorted(const Node& n, uint32_t offset) const {
     if (!entryLess(n.keys[i - 1], n.keys[i])) corrupt("página " + std::to_string(offset) + " con claves desordenadas");
 }
 
-void CdxFile::writeNode(const Node& n, int keyLength, char fill) {
+void CdxFile::writeNode(const Node& n, int keyLength, char fill) { writeIfFits(n, keyLength, fill); }
+
+bool CdxFile::writeIfFits(const Node& n, int keyLength, char fill) {
+  if (!n.leaf() && int(n.keys.size()) > kInteriorRoom / (keyLength + 8)) return false;
   std::string p(kPage, '\0');
   putLe(p, 0, n.attr, 2);
   putLe(p, 2, n.keys.size(), 2);
@@ -423,9 +431,20 @@ void CdxFile::writeNode(const Node& n, int keyLength, char fill) {
       putBe32(p, at + size_t(keyLength) + 4, n.children[i]);
     }
     writePage(n.offset, p);
-    return;
+    return true;
   }
-  const LeafShape s = leafShape(n.keys, keyLength, fill);
+  // One pass for the compression of every entry, used for the size and the bytes.
+  std::vector<LeafCompression> packed(n.keys.size());
+  uint32_t maxRec = 0;
+  int data = 0;
+  for (size_t i = 0; i < n.keys.size(); ++i) {
+    packed[i] = leafCompression(i == 0 ? nullptr : &n.keys[i - 1].key, n.keys[i].key, keyLength, fill);
+    data += keyLength - packed[i].dup - packed[i].trail;
+    maxRec = std::max(maxRec, n.keys[i].recno);
+  }
+  const EntryWidth w = entryWidth(maxRec, keyLength);
+  const LeafShape s{w.bytesPerEntry, w.recBits, bitLength(keyLength), int(n.keys.size()) * w.bytesPerEntry + data};
+  if (s.total > kLeafRoom) return false;
   const int bits = bitLength(keyLength);
   putLe(p, 12, uint32_t(kLeafRoom - s.total), 2);
   putLe(p, 14, mask(std::min(s.recBits, 32)), 4);
@@ -436,18 +455,17 @@ void CdxFile::writeNode(const Node& n, int keyLength, char fill) {
   p[22] = char(bits);
   p[23] = char(s.bytesPerEntry);
   size_t pos = kPage;
-  const std::string* prev = nullptr;
   for (size_t i = 0; i < n.keys.size(); ++i) {
     const std::string& key = n.keys[i].key;
-    const auto [dup, trail] = leafCompression(prev, key, keyLength, fill);
+    const auto [dup, trail] = packed[i];
     const uint64_t v = uint64_t(n.keys[i].recno) | uint64_t(dup) << s.recBits | uint64_t(trail) << (s.recBits + bits);
     putLe(p, 24 + i * size_t(s.bytesPerEntry), v, s.bytesPerEntry);
     const size_t len = size_t(keyLength - dup - trail);
     pos -= len;
-    p.replace(pos, len, key.substr(size_t(dup), len));
-    prev = &key;
+    p.replace(pos, len, key, size_t(dup), len);
   }
   writePage(n.offset, p);
+  return true;
 }
 
 // ---- trees ----------------------------------------------------------------------
@@ -569,7 +587,9 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
   std::vector<Node> pieces{std::move(node)};
   for (;;) {
     Node& first = pieces.front();
-    if (!fitsNode(first.keys, first.leaf(), tag.keyLength, tag.fill)) {
+    // The usual change leaves the page within its size: written at once.
+    const bool written = pieces.size() == 1 && writeIfFits(first, tag.keyLength, tag.fill);
+    if (!written && !fitsNode(first.keys, first.leaf(), tag.keyLength, tag.fill)) {
       const bool leaf = first.leaf();
       const uint16_t attr = uint16_t(first.attr & ~kRootAttr);
       const uint32_t right = first.right;
@@ -603,7 +623,8 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
       }
       pieces = std::move(split);
     }
-    for (const Node& n : pieces) writeNode(n, tag.keyLength, tag.fill);
+    if (!written)
+      for (const Node& n : pieces) writeNode(n, tag.keyLength, tag.fill);
     if (path.empty()) {
       if (pieces.size() == 1) return;
       Node root;

@@ -137,6 +137,7 @@ class CdxFile {
   std::pair<Node, long> startLeaf(const CdxTag& t, const IndexEntry& from, bool forward, bool inclusive);
   uint64_t fileSize();
   void writeNode(const Node& n, int keyLength, char fill);
+  bool writeIfFits(const Node& n, int keyLength, char fill);  // false, writing nothing, when it overflows its page
   // Writes a tree of the entries of `next` bottom-up, leaves packed full in
   // one pass; returns its root.
   uint32_t buildTree(const EntrySource& next, int keyLength, char fill);
