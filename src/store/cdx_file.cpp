@@ -567,19 +567,66 @@ void CdxFile::freeTree(uint32_t root, int keyLength, char fill) {
   for (uint32_t at : pages) freePage(at);
 }
 
+// Interior pages read in place: entries of key length + 8 bytes from byte 12,
+// the key, then record number and child page big-endian.
+namespace {
+
+size_t interiorEntry(int keyLength, size_t i) { return 12 + i * size_t(keyLength + 8); }
+
+// entryLess of the entry at `at` of page `p` and `e`, the entry left in the page.
+bool storedLess(const std::string& p, size_t at, int keyLength, const IndexEntry& e) {
+  const int c = std::memcmp(p.data() + at, e.key.data(), std::min(size_t(keyLength), e.key.size()));
+  if (c != 0) return c < 0;
+  if (size_t(keyLength) != e.key.size()) return size_t(keyLength) < e.key.size();
+  return be32(p, at + size_t(keyLength)) < e.recno;
+}
+
+}  // namespace
+
+bool CdxFile::interiorStep(uint32_t offset, int keyLength, const IndexEntry& e, size_t& i, size_t& count) {
+  const std::string& p = page(offset);
+  const uint16_t attr = le16(p, 0);
+  if (attr > 3) corrupt("página " + std::to_string(offset) + " de tipo desconocido");
+  if (attr & kLeafAttr) return false;
+  count = le16(p, 2);
+  if (int(count) * (keyLength + 8) > kInteriorRoom) corrupt("página interior " + std::to_string(offset) + " desbordada");
+  // The order of the page, checked as a decoded page is checked.
+  for (size_t j = 1; j < count; ++j) {
+    const size_t a = interiorEntry(keyLength, j - 1), b = a + size_t(keyLength + 8);
+    const int c = std::memcmp(p.data() + a, p.data() + b, size_t(keyLength));
+    if (c > 0 || (c == 0 && be32(p, a + size_t(keyLength)) >= be32(p, b + size_t(keyLength))))
+      corrupt("página " + std::to_string(offset) + " con claves desordenadas");
+  }
+  i = 0;
+  while (i < count && storedLess(p, interiorEntry(keyLength, i), keyLength, e)) ++i;
+  return true;
+}
+
+uint32_t CdxFile::childAt(uint32_t offset, int keyLength, size_t i) {
+  return be32(page(offset), interiorEntry(keyLength, i) + size_t(keyLength) + 4);
+}
+
+bool CdxFile::interiorEntryIs(uint32_t offset, int keyLength, size_t i, const IndexEntry& e) {
+  const std::string& p = page(offset);
+  const size_t at = interiorEntry(keyLength, i);
+  return e.key.size() == size_t(keyLength) && std::memcmp(p.data() + at, e.key.data(), size_t(keyLength)) == 0 &&
+         be32(p, at + size_t(keyLength)) == e.recno;
+}
+
 // `order` 0 is the tag directory itself, whose keys are the tag names.
 void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
-  // Descend to the leaf, choosing the first child whose highest entry is not below e.
-  std::vector<std::pair<Node, size_t>> path;
-  Node node = readNode(tag.root, tag.keyLength, tag.fill);
-  while (!node.leaf()) {
-    if (node.keys.empty() || path.size() > kMaxDepth) corrupt("árbol de la etiqueta " + tag.name + " no válido");
-    size_t i = 0;
-    while (i + 1 < node.keys.size() && entryLess(node.keys[i], e)) ++i;
-    const uint32_t child = node.children[i];
-    path.push_back({std::move(node), i});
-    node = readNode(child, tag.keyLength, tag.fill);
+  // Descend to the leaf, choosing the first child whose highest entry is not
+  // below e (the last when e is above them all). Interior pages are searched
+  // in their bytes and decoded only when they must change.
+  std::vector<std::pair<uint32_t, size_t>> path;
+  uint32_t at = tag.root;
+  for (size_t i = 0, count = 0; interiorStep(at, tag.keyLength, e, i, count);) {
+    if (count == 0 || path.size() > kMaxDepth) corrupt("árbol de la etiqueta " + tag.name + " no válido");
+    i = std::min(i, count - 1);
+    path.push_back({at, i});
+    at = childAt(at, tag.keyLength, i);
   }
+  Node node = readNode(at, tag.keyLength, tag.fill);
   node.keys.insert(std::upper_bound(node.keys.begin(), node.keys.end(), e, entryLess), e);
 
   // Write the changed node; when it overflows, split it and carry the new
@@ -636,10 +683,11 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
       pieces = {std::move(root)};
       continue;
     }
-    auto [parent, i] = std::move(path.back());
+    const auto [parentAt, i] = path.back();
     path.pop_back();
-    const bool topChanged = !(parent.keys[i] == pieces.back().keys.back()) || pieces.size() > 1;
+    const bool topChanged = pieces.size() > 1 || !interiorEntryIs(parentAt, tag.keyLength, i, pieces.back().keys.back());
     if (!topChanged) return;
+    Node parent = readNode(parentAt, tag.keyLength, tag.fill);
     parent.keys[i] = pieces.front().keys.back();
     for (size_t r = 1; r < pieces.size(); ++r) {
       parent.keys.insert(parent.keys.begin() + long(i + r), pieces[r].keys.back());
@@ -650,17 +698,15 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
 }
 
 void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
-  std::vector<std::pair<Node, size_t>> path;
-  Node node = readNode(tag.root, tag.keyLength, tag.fill);
-  while (!node.leaf()) {
+  std::vector<std::pair<uint32_t, size_t>> path;
+  uint32_t at = tag.root;
+  for (size_t i = 0, count = 0; interiorStep(at, tag.keyLength, e, i, count);) {
     if (path.size() > kMaxDepth) corrupt("árbol de la etiqueta " + tag.name + " no válido");
-    size_t i = 0;
-    while (i < node.keys.size() && entryLess(node.keys[i], e)) ++i;
-    if (i == node.keys.size()) return;  // beyond every key: not in the tag
-    const uint32_t child = node.children[i];
-    path.push_back({std::move(node), i});
-    node = readNode(child, tag.keyLength, tag.fill);
+    if (i == count) return;  // beyond every key: not in the tag
+    path.push_back({at, i});
+    at = childAt(at, tag.keyLength, i);
   }
+  Node node = readNode(at, tag.keyLength, tag.fill);
   auto it = std::find(node.keys.begin(), node.keys.end(), e);
   if (it == node.keys.end()) return;
   node.keys.erase(it);
@@ -678,8 +724,9 @@ void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
         writeNode(r, tag.keyLength, tag.fill);
       }
       freePage(node.offset);
-      auto [parent, i] = std::move(path.back());
+      const auto [parentAt, i] = path.back();
       path.pop_back();
+      Node parent = readNode(parentAt, tag.keyLength, tag.fill);
       parent.keys.erase(parent.keys.begin() + long(i));
       parent.children.erase(parent.children.begin() + long(i));
       node = std::move(parent);
@@ -688,9 +735,10 @@ void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
     if (node.keys.empty()) node.attr = kRootAttr | kLeafAttr;  // the last key of the tag is gone
     writeNode(node, tag.keyLength, tag.fill);
     if (path.empty()) return;
-    auto [parent, i] = std::move(path.back());
+    const auto [parentAt, i] = path.back();
     path.pop_back();
-    if (parent.keys[i] == node.keys.back()) return;
+    if (interiorEntryIs(parentAt, tag.keyLength, i, node.keys.back())) return;
+    Node parent = readNode(parentAt, tag.keyLength, tag.fill);
     parent.keys[i] = node.keys.back();
     node = std::move(parent);
   }

@@ -143,6 +143,12 @@ class CdxFile {
   uint32_t buildTree(const EntrySource& next, int keyLength, char fill);
   void writeTagHeader(const CdxTag& t);
   void rootChanged(int order, uint32_t root);
+  // One step of a descent, read from the page's bytes: false when the page
+  // at `offset` is a leaf; else its entry count and in `i` the first entry
+  // not below `e` (count when none).
+  bool interiorStep(uint32_t offset, int keyLength, const IndexEntry& e, size_t& i, size_t& count);
+  uint32_t childAt(uint32_t offset, int keyLength, size_t i);  // child page of interior entry i
+  bool interiorEntryIs(uint32_t offset, int keyLength, size_t i, const IndexEntry& e);
   void insertInto(CdxTag& tag, int order, const IndexEntry& e);
   void removeFrom(CdxTag& tag, const IndexEntry& e);
   void writeCounters();

@@ -51,6 +51,12 @@ std::string errnoText(int rc) { return std::strerror(rc); }
 // Digits of round(|value| * 10^decimals), half away from zero, taken from the
 // value's shortest faithful decimal form so that 1.005 rounds to 1.01.
 std::string scaledDigits(double magnitude, int decimals) {
+  // A whole number below 10^15 is exact in the decimal form: its digits and
+  // the decimal zeros, without the detour (zero, the commonest, above all).
+  if (decimals >= 0 && magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    if (magnitude == 0) return "0";
+    return std::to_string(uint64_t(magnitude)) + std::string(size_t(decimals), '0');
+  }
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
   const std::string text(buf, r.ptr);
