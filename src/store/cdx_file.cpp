@@ -62,16 +62,19 @@ std::string paddedName(const std::string& name) {
 struct LeafCompression {
   int dup, trail;
 };
-LeafCompression leafCompression(const std::string* prev, const std::string& key, int keyLength, char fill) {
+LeafCompression leafCompression(const char* prev, const char* key, int keyLength, char fill) {
   int dup = 0;
   if (prev) {
     int stored = keyLength;
-    while (stored > 0 && (*prev)[size_t(stored - 1)] == fill) --stored;
-    while (dup < stored && (*prev)[size_t(dup)] == key[size_t(dup)]) ++dup;
+    while (stored > 0 && prev[stored - 1] == fill) --stored;
+    while (dup < stored && prev[dup] == key[dup]) ++dup;
   }
   int trail = 0;
-  while (trail < keyLength - dup && key[size_t(keyLength - 1 - trail)] == fill) ++trail;
+  while (trail < keyLength - dup && key[keyLength - 1 - trail] == fill) ++trail;
   return {dup, trail};
+}
+LeafCompression leafCompression(const std::string* prev, const std::string& key, int keyLength, char fill) {
+  return leafCompression(prev ? prev->data() : nullptr, key.data(), keyLength, fill);
 }
 
 // Bytes per entry and bits of the record number of a leaf whose highest
@@ -433,17 +436,37 @@ bool CdxFile::writeIfFits(const Node& n, int keyLength, char fill) {
     writePage(n.offset, p);
     return true;
   }
+  std::string keys;
+  std::vector<uint32_t> recs;
+  keys.reserve(n.keys.size() * size_t(keyLength));
+  for (const IndexEntry& e : n.keys) {
+    keys.append(e.key, 0, size_t(keyLength));
+    keys.resize(keys.size() + size_t(keyLength) - std::min(e.key.size(), size_t(keyLength)), fill);
+    recs.push_back(e.recno);
+  }
+  return writeLeaf(n, keys, recs, keyLength, fill);
+}
+
+bool CdxFile::writeLeaf(const Node& n, const std::string& keys, const std::vector<uint32_t>& recs, int keyLength,
+                        char fill) {
+  std::string p(kPage, '\0');
+  putLe(p, 0, n.attr, 2);
+  putLe(p, 2, recs.size(), 2);
+  putLe(p, 4, n.left, 4);
+  putLe(p, 8, n.right, 4);
+  const size_t kl = size_t(keyLength);
+  auto keyAt = [&](size_t i) { return keys.data() + i * kl; };
   // One pass for the compression of every entry, used for the size and the bytes.
-  std::vector<LeafCompression> packed(n.keys.size());
+  std::vector<LeafCompression> packed(recs.size());
   uint32_t maxRec = 0;
   int data = 0;
-  for (size_t i = 0; i < n.keys.size(); ++i) {
-    packed[i] = leafCompression(i == 0 ? nullptr : &n.keys[i - 1].key, n.keys[i].key, keyLength, fill);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    packed[i] = leafCompression(i == 0 ? nullptr : keyAt(i - 1), keyAt(i), keyLength, fill);
     data += keyLength - packed[i].dup - packed[i].trail;
-    maxRec = std::max(maxRec, n.keys[i].recno);
+    maxRec = std::max(maxRec, recs[i]);
   }
   const EntryWidth w = entryWidth(maxRec, keyLength);
-  const LeafShape s{w.bytesPerEntry, w.recBits, bitLength(keyLength), int(n.keys.size()) * w.bytesPerEntry + data};
+  const LeafShape s{w.bytesPerEntry, w.recBits, bitLength(keyLength), int(recs.size()) * w.bytesPerEntry + data};
   if (s.total > kLeafRoom) return false;
   const int bits = bitLength(keyLength);
   putLe(p, 12, uint32_t(kLeafRoom - s.total), 2);
@@ -455,14 +478,13 @@ bool CdxFile::writeIfFits(const Node& n, int keyLength, char fill) {
   p[22] = char(bits);
   p[23] = char(s.bytesPerEntry);
   size_t pos = kPage;
-  for (size_t i = 0; i < n.keys.size(); ++i) {
-    const std::string& key = n.keys[i].key;
+  for (size_t i = 0; i < recs.size(); ++i) {
     const auto [dup, trail] = packed[i];
-    const uint64_t v = uint64_t(n.keys[i].recno) | uint64_t(dup) << s.recBits | uint64_t(trail) << (s.recBits + bits);
+    const uint64_t v = uint64_t(recs[i]) | uint64_t(dup) << s.recBits | uint64_t(trail) << (s.recBits + bits);
     putLe(p, 24 + i * size_t(s.bytesPerEntry), v, s.bytesPerEntry);
     const size_t len = size_t(keyLength - dup - trail);
     pos -= len;
-    p.replace(pos, len, key, size_t(dup), len);
+    p.replace(pos, len, keyAt(i) + dup, len);
   }
   writePage(n.offset, p);
   return true;
@@ -613,6 +635,73 @@ bool CdxFile::interiorEntryIs(uint32_t offset, int keyLength, size_t i, const In
          be32(p, at + size_t(keyLength)) == e.recno;
 }
 
+namespace {
+
+bool leafInPlace = true;
+
+}  // namespace
+
+void setLeafInsertInPlace(bool on) { leafInPlace = on; }
+
+bool CdxFile::insertIntoLeaf(uint32_t offset, int keyLength, char fill, const IndexEntry& e, IndexEntry& last) {
+  const size_t kl = size_t(keyLength);
+  if (e.key.size() != kl) return false;
+  Node head;
+  std::string keys;
+  std::vector<uint32_t> recs;
+  {
+    // The page as readNode reads it, with the same checks, into one string.
+    const std::string& p = page(offset);
+    head.offset = offset;
+    head.attr = le16(p, 0);
+    head.left = le32(p, 4);
+    head.right = le32(p, 8);
+    if (head.attr > 3) corrupt("página " + std::to_string(offset) + " de tipo desconocido");
+    if (!head.leaf()) return false;
+    const int count = le16(p, 2);
+    const int recBits = uint8_t(p[20]), dupBits = uint8_t(p[21]), trailBits = uint8_t(p[22]), bpe = uint8_t(p[23]);
+    if (bpe < 3 || bpe > 8 || recBits + dupBits + trailBits != 8 * bpe || recBits < 1 || dupBits < 1 ||
+        trailBits < 1 || 24 + count * bpe > int(kPage))
+      corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
+    keys.resize(size_t(count + 1) * kl);
+    recs.resize(size_t(count));
+    size_t pos = kPage;
+    for (int i = 0; i < count; ++i) {
+      uint64_t v = 0;
+      for (int b = bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * bpe + b)]);
+      recs[size_t(i)] = uint32_t(v & mask(recBits));
+      const int dup = int((v >> recBits) & mask(dupBits));
+      const int trail = int((v >> (recBits + dupBits)) & mask(trailBits));
+      const int len = keyLength - dup - trail;
+      if (len < 0 || (i == 0 && dup > 0) || pos < size_t(24 + count * bpe + len))
+        corrupt("hoja " + std::to_string(offset) + " con claves no válidas");
+      pos -= size_t(len);
+      char* key = keys.data() + size_t(i) * kl;
+      if (dup > 0) std::memcpy(key, key - kl, size_t(dup));
+      std::memcpy(key + dup, p.data() + pos, size_t(len));
+      std::memset(key + dup + len, fill, size_t(trail));
+      if (i > 0) {
+        const int c = std::memcmp(key - kl, key, kl);
+        if (c > 0 || (c == 0 && recs[size_t(i - 1)] >= recs[size_t(i)]))
+          corrupt("página " + std::to_string(offset) + " con claves desordenadas");
+      }
+    }
+  }
+  // After every entry not above e, as the decoded page takes it.
+  size_t at = recs.size();
+  while (at > 0) {
+    const int c = std::memcmp(keys.data() + (at - 1) * kl, e.key.data(), kl);
+    if (c < 0 || (c == 0 && recs[at - 1] <= e.recno)) break;
+    --at;
+  }
+  keys.replace(at * kl, 0, e.key);
+  keys.resize(keys.size() - kl);
+  recs.insert(recs.begin() + long(at), e.recno);
+  if (!writeLeaf(head, keys, recs, keyLength, fill)) return false;
+  last = {keys.substr(keys.size() - kl), recs.back()};
+  return true;
+}
+
 // `order` 0 is the tag directory itself, whose keys are the tag names.
 void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
   // Descend to the leaf, choosing the first child whose highest entry is not
@@ -625,6 +714,19 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
     i = std::min(i, count - 1);
     path.push_back({at, i});
     at = childAt(at, tag.keyLength, i);
+  }
+  // The usual insert: the leaf takes the entry without a split, and only the
+  // parents whose highest entry it becomes change.
+  IndexEntry last;
+  if (leafInPlace && insertIntoLeaf(at, tag.keyLength, tag.fill, e, last)) {
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+      if (interiorEntryIs(step->first, tag.keyLength, step->second, last)) return;
+      Node parent = readNode(step->first, tag.keyLength, tag.fill);
+      parent.keys[step->second] = last;
+      writeNode(parent, tag.keyLength, tag.fill);
+      last = parent.keys.back();
+    }
+    return;
   }
   Node node = readNode(at, tag.keyLength, tag.fill);
   node.keys.insert(std::upper_bound(node.keys.begin(), node.keys.end(), e, entryLess), e);

@@ -31,6 +31,10 @@ bool entryLess(const IndexEntry& a, const IndexEntry& b);
 // Hands out the entries of a tag being built, one at a time in ascending
 // order, into its argument; false once every entry has been handed out.
 using EntrySource = std::function<bool(IndexEntry&)>;
+// Inserts go into a leaf that has room without decoding it key by key (on
+// unless a test turns it off to compare the bytes with the decoded path).
+void setLeafInsertInPlace(bool on);
+
 // A source over `sorted`, which must outlive it.
 EntrySource entriesOf(const std::vector<IndexEntry>& sorted);
 
@@ -137,7 +141,13 @@ class CdxFile {
   std::pair<Node, long> startLeaf(const CdxTag& t, const IndexEntry& from, bool forward, bool inclusive);
   uint64_t fileSize();
   void writeNode(const Node& n, int keyLength, char fill);
-  bool writeIfFits(const Node& n, int keyLength, char fill);  // false, writing nothing, when it overflows its page
+  bool writeIfFits(const Node& n, int keyLength, char fill);
+  // Writes leaf `n` (its links and attributes) with `recs.size()` entries,
+  // keys back to back in `keys`; false, writing nothing, when they overflow.
+  bool writeLeaf(const Node& n, const std::string& keys, const std::vector<uint32_t>& recs, int keyLength, char fill);
+  // Inserts `e` into the leaf at `offset` when it has room, giving its new
+  // highest entry in `last`; false, writing nothing, otherwise.
+  bool insertIntoLeaf(uint32_t offset, int keyLength, char fill, const IndexEntry& e, IndexEntry& last);  // false, writing nothing, when it overflows its page
   // Writes a tree of the entries of `next` bottom-up, leaves packed full in
   // one pass; returns its root.
   uint32_t buildTree(const EntrySource& next, int keyLength, char fill);

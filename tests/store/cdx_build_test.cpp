@@ -192,3 +192,60 @@ TEST_F(CdxBuildTest, ARunThatCannotBeWrittenStopsTheBuildWithTheIndexAsItWas) {
 
 }  // namespace
 }  // namespace canalix::store
+
+namespace canalix::store {
+namespace {
+
+// Inserts that fit their leaf are made without decoding it key by key; the
+// file must come out as the decoded path writes it, through splits, removals,
+// record numbers that widen the entries, keys sharing long prefixes and keys
+// all fill.
+TEST_F(CdxBuildTest, InsertsInPlaceWriteWhatTheDecodedPathWrites) {
+  struct Restore {
+    ~Restore() { setLeafInsertInPlace(true); }
+  } restore;
+  FileLayer env;
+  const std::filesystem::path a = dir / "A.CDX", b = dir / "B.CDX";
+  CdxFile::create(env, a);
+  CdxFile::create(env, b);
+  int rc = 0;
+  auto fa = CdxFile::open(env, a, false, rc), fb = CdxFile::open(env, b, false, rc);
+  ASSERT_TRUE(fa && fb);
+  std::vector<int> orders;
+  for (const int keyLength : {4, 45}) {
+    orders.push_back(fa->createTag("K" + std::to_string(keyLength), "K", "", keyLength, ' ', false, {}));
+    fb->createTag("K" + std::to_string(keyLength), "K", "", keyLength, ' ', false, {});
+  }
+  std::mt19937 rng(5);
+  std::vector<std::pair<int, IndexEntry>> live;
+  for (int step = 0; step < 6000; ++step) {
+    const int order = orders[size_t(step % 2)];
+    const int keyLength = order == orders[0] ? 4 : 45;
+    if (rng() % 4 == 0 && !live.empty()) {
+      const size_t i = rng() % live.size();
+      for (bool inPlace : {true, false}) {
+        setLeafInsertInPlace(inPlace);
+        (inPlace ? fa : fb)->remove(live[i].first, live[i].second);
+      }
+      live[i] = live.back();
+      live.pop_back();
+      continue;
+    }
+    std::string key = rng() % 10 == 0 ? std::string() : "GARCIA " + std::to_string(rng() % 300);
+    key.resize(size_t(keyLength), ' ');
+    // Record numbers past 2^12 and 2^16 widen the entries of the 45-byte keys.
+    const IndexEntry e{key, step < 3000 ? uint32_t(step + 1) : uint32_t(step) * 37};
+    for (bool inPlace : {true, false}) {
+      setLeafInsertInPlace(inPlace);
+      (inPlace ? fa : fb)->insert(order, e);
+    }
+    live.push_back({order, e});
+    if (step % 500 == 0) ASSERT_EQ(bytes("A.CDX"), bytes("B.CDX")) << "paso " << step;
+  }
+  EXPECT_EQ(bytes("A.CDX"), bytes("B.CDX"));
+  EXPECT_TRUE(fa->verify(orders[0]).empty());
+  EXPECT_TRUE(fa->verify(orders[1]).empty());
+}
+
+}  // namespace
+}  // namespace canalix::store
