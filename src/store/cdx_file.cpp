@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "store/engine_error.h"
 
@@ -61,16 +62,30 @@ std::string paddedName(const std::string& name) {
 struct LeafCompression {
   int dup, trail;
 };
-LeafCompression leafCompression(const std::string* prev, const std::string& key, int keyLength, char fill) {
+LeafCompression leafCompression(const char* prev, const char* key, int keyLength, char fill) {
   int dup = 0;
   if (prev) {
     int stored = keyLength;
-    while (stored > 0 && (*prev)[size_t(stored - 1)] == fill) --stored;
-    while (dup < stored && (*prev)[size_t(dup)] == key[size_t(dup)]) ++dup;
+    while (stored > 0 && prev[stored - 1] == fill) --stored;
+    while (dup < stored && prev[dup] == key[dup]) ++dup;
   }
   int trail = 0;
-  while (trail < keyLength - dup && key[size_t(keyLength - 1 - trail)] == fill) ++trail;
+  while (trail < keyLength - dup && key[keyLength - 1 - trail] == fill) ++trail;
   return {dup, trail};
+}
+LeafCompression leafCompression(const std::string* prev, const std::string& key, int keyLength, char fill) {
+  return leafCompression(prev ? prev->data() : nullptr, key.data(), keyLength, fill);
+}
+
+// Bytes per entry and bits of the record number of a leaf whose highest
+// record number is `maxRec`.
+struct EntryWidth {
+  int bytesPerEntry, recBits;
+};
+EntryWidth entryWidth(uint32_t maxRec, int keyLength) {
+  EntryWidth w{3, 24 - 2 * bitLength(keyLength)};
+  while (w.recBits < 0 || maxRec > mask(w.recBits)) w.bytesPerEntry++, w.recBits += 8;
+  return w;
 }
 
 // Bytes a leaf needs for `keys`, with its entry width; -1 when more than a page.
@@ -78,11 +93,10 @@ struct LeafShape {
   int bytesPerEntry, recBits, dupBits, total;
 };
 LeafShape leafShape(const std::vector<IndexEntry>& keys, int keyLength, char fill) {
-  const int bits = bitLength(keyLength);
   uint32_t maxRec = 0;
   for (const auto& e : keys) maxRec = std::max(maxRec, e.recno);
-  LeafShape s{3, 24 - 2 * bits, bits, 0};
-  while (s.recBits < 0 || maxRec > mask(s.recBits)) s.bytesPerEntry++, s.recBits += 8;
+  const EntryWidth w = entryWidth(maxRec, keyLength);
+  LeafShape s{w.bytesPerEntry, w.recBits, bitLength(keyLength), 0};
   int data = 0;
   const std::string* prev = nullptr;
   for (const auto& e : keys) {
@@ -98,6 +112,47 @@ bool fitsNode(const std::vector<IndexEntry>& keys, bool leaf, int keyLength, cha
   if (leaf) return leafShape(keys, keyLength, fill).total <= kLeafRoom;
   return int(keys.size()) <= kInteriorRoom / (keyLength + 8);
 }
+
+// Fills one page after another with sorted entries, in one pass: the bytes
+// of the page being filled grow by each entry's share as it comes, so that a
+// run is cut exactly where fitsNode would first refuse it.
+class RunPacker {
+ public:
+  RunPacker(bool leaf, int keyLength, char fill) : leaf_(leaf), keyLength_(keyLength), fill_(fill) {}
+
+  // Adds `e` to the run being filled; false, leaving `e` out, when the run
+  // would no longer fit its page (a first entry always goes in).
+  bool add(const IndexEntry& e) {
+    if (!leaf_) {
+      if (!run_.empty() && int(run_.size()) + 1 > kInteriorRoom / (keyLength_ + 8)) return false;
+      run_.push_back(e);
+      return true;
+    }
+    const auto [dup, trail] = leafCompression(run_.empty() ? nullptr : &run_.back().key, e.key, keyLength_, fill_);
+    const uint32_t maxRec = std::max(maxRec_, e.recno);
+    const int data = data_ + keyLength_ - dup - trail;
+    if (!run_.empty() && int(run_.size() + 1) * entryWidth(maxRec, keyLength_).bytesPerEntry + data > kLeafRoom)
+      return false;
+    run_.push_back(e);
+    maxRec_ = maxRec;
+    data_ = data;
+    return true;
+  }
+  bool empty() const { return run_.empty(); }
+  std::vector<IndexEntry> take() {
+    maxRec_ = 0;
+    data_ = 0;
+    return std::exchange(run_, {});
+  }
+
+ private:
+  bool leaf_;
+  int keyLength_;
+  char fill_;
+  std::vector<IndexEntry> run_;
+  uint32_t maxRec_ = 0;
+  int data_ = 0;
+};
 
 }  // namespace
 
@@ -333,7 +388,7 @@ CdxFile::Node CdxFile::readNode(uint32_t offset, int keyLength, char fill) {
       24 + count * bpe > int(kPage))
     corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
   size_t pos = kPage;
-  std::string prev;
+  n.keys.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     uint64_t v = 0;
     for (int b = bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * bpe + b)]);
@@ -341,12 +396,17 @@ CdxFile::Node CdxFile::readNode(uint32_t offset, int keyLength, char fill) {
     const int dup = int((v >> recBits) & mask(dupBits));
     const int trail = int((v >> (recBits + dupBits)) & mask(trailBits));
     const int len = keyLength - dup - trail;
-    if (len < 0 || size_t(dup) > prev.size() || pos < size_t(24 + count * bpe + len))
+    const size_t prevSize = i == 0 ? 0 : n.keys.back().key.size();
+    if (len < 0 || size_t(dup) > prevSize || pos < size_t(24 + count * bpe + len))
       corrupt("hoja " + std::to_string(offset) + " con claves no válidas");
     pos -= size_t(len);
-    std::string key = prev.substr(0, size_t(dup)) + p.substr(pos, size_t(len)) + std::string(size_t(trail), fill);
-    n.keys.push_back({key, rec});
-    prev = std::move(key);
+    // Built in place: the shared head of the previous key, the stored bytes, the fill.
+    std::string key;
+    key.reserve(size_t(keyLength));
+    if (dup > 0) key.assign(n.keys.back().key, 0, size_t(dup));
+    key.append(p, pos, size_t(len));
+    key.append(size_t(trail), fill);
+    n.keys.push_back({std::move(key), rec});
   }
   checkSorted(n, offset);
   return n;
@@ -357,7 +417,10 @@ void CdxFile::checkSorted(const Node& n, uint32_t offset) const {
     if (!entryLess(n.keys[i - 1], n.keys[i])) corrupt("página " + std::to_string(offset) + " con claves desordenadas");
 }
 
-void CdxFile::writeNode(const Node& n, int keyLength, char fill) {
+void CdxFile::writeNode(const Node& n, int keyLength, char fill) { writeIfFits(n, keyLength, fill); }
+
+bool CdxFile::writeIfFits(const Node& n, int keyLength, char fill) {
+  if (!n.leaf() && int(n.keys.size()) > kInteriorRoom / (keyLength + 8)) return false;
   std::string p(kPage, '\0');
   putLe(p, 0, n.attr, 2);
   putLe(p, 2, n.keys.size(), 2);
@@ -371,9 +434,40 @@ void CdxFile::writeNode(const Node& n, int keyLength, char fill) {
       putBe32(p, at + size_t(keyLength) + 4, n.children[i]);
     }
     writePage(n.offset, p);
-    return;
+    return true;
   }
-  const LeafShape s = leafShape(n.keys, keyLength, fill);
+  std::string keys;
+  std::vector<uint32_t> recs;
+  keys.reserve(n.keys.size() * size_t(keyLength));
+  for (const IndexEntry& e : n.keys) {
+    keys.append(e.key, 0, size_t(keyLength));
+    keys.resize(keys.size() + size_t(keyLength) - std::min(e.key.size(), size_t(keyLength)), fill);
+    recs.push_back(e.recno);
+  }
+  return writeLeaf(n, keys, recs, keyLength, fill);
+}
+
+bool CdxFile::writeLeaf(const Node& n, const std::string& keys, const std::vector<uint32_t>& recs, int keyLength,
+                        char fill) {
+  std::string p(kPage, '\0');
+  putLe(p, 0, n.attr, 2);
+  putLe(p, 2, recs.size(), 2);
+  putLe(p, 4, n.left, 4);
+  putLe(p, 8, n.right, 4);
+  const size_t kl = size_t(keyLength);
+  auto keyAt = [&](size_t i) { return keys.data() + i * kl; };
+  // One pass for the compression of every entry, used for the size and the bytes.
+  std::vector<LeafCompression> packed(recs.size());
+  uint32_t maxRec = 0;
+  int data = 0;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    packed[i] = leafCompression(i == 0 ? nullptr : keyAt(i - 1), keyAt(i), keyLength, fill);
+    data += keyLength - packed[i].dup - packed[i].trail;
+    maxRec = std::max(maxRec, recs[i]);
+  }
+  const EntryWidth w = entryWidth(maxRec, keyLength);
+  const LeafShape s{w.bytesPerEntry, w.recBits, bitLength(keyLength), int(recs.size()) * w.bytesPerEntry + data};
+  if (s.total > kLeafRoom) return false;
   const int bits = bitLength(keyLength);
   putLe(p, 12, uint32_t(kLeafRoom - s.total), 2);
   putLe(p, 14, mask(std::min(s.recBits, 32)), 4);
@@ -384,52 +478,82 @@ void CdxFile::writeNode(const Node& n, int keyLength, char fill) {
   p[22] = char(bits);
   p[23] = char(s.bytesPerEntry);
   size_t pos = kPage;
-  const std::string* prev = nullptr;
-  for (size_t i = 0; i < n.keys.size(); ++i) {
-    const std::string& key = n.keys[i].key;
-    const auto [dup, trail] = leafCompression(prev, key, keyLength, fill);
-    const uint64_t v = uint64_t(n.keys[i].recno) | uint64_t(dup) << s.recBits | uint64_t(trail) << (s.recBits + bits);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    const auto [dup, trail] = packed[i];
+    const uint64_t v = uint64_t(recs[i]) | uint64_t(dup) << s.recBits | uint64_t(trail) << (s.recBits + bits);
     putLe(p, 24 + i * size_t(s.bytesPerEntry), v, s.bytesPerEntry);
     const size_t len = size_t(keyLength - dup - trail);
     pos -= len;
-    p.replace(pos, len, key.substr(size_t(dup), len));
-    prev = &key;
+    p.replace(pos, len, keyAt(i) + dup, len);
   }
   writePage(n.offset, p);
+  return true;
 }
 
 // ---- trees ----------------------------------------------------------------------
 
 namespace {
 
-// Splits `keys` into runs that each fit one page, as evenly as the sizes allow.
+// Splits `keys` into runs that each fit one page, in order, each as full as
+// it can be.
 std::vector<std::vector<IndexEntry>> packRuns(const std::vector<IndexEntry>& keys, bool leaf, int keyLength, char fill) {
   std::vector<std::vector<IndexEntry>> runs;
-  std::vector<IndexEntry> run;
+  RunPacker packer(leaf, keyLength, fill);
   for (const IndexEntry& e : keys) {
-    run.push_back(e);
-    if (!fitsNode(run, leaf, keyLength, fill)) {
-      run.pop_back();
-      runs.push_back(std::move(run));
-      run = {e};
-    }
+    if (packer.add(e)) continue;
+    runs.push_back(packer.take());
+    packer.add(e);
   }
-  if (!run.empty() || runs.empty()) runs.push_back(std::move(run));
+  if (!packer.empty() || runs.empty()) runs.push_back(packer.take());
   return runs;
 }
 
 }  // namespace
 
-uint32_t CdxFile::buildTree(std::vector<IndexEntry> sorted, int keyLength, char fill) {
-  std::vector<Node> level;
-  for (auto& run : packRuns(sorted, true, keyLength, fill)) {
-    Node n;
-    n.offset = allocatePage();
-    n.attr = kLeafAttr;
-    n.keys = std::move(run);
-    level.push_back(std::move(n));
+uint32_t CdxFile::buildTree(const EntrySource& next, int keyLength, char fill) {
+  // Leaves first, in key order, each page taken when its first entry comes
+  // and written once the page of the next is known (its right link); then
+  // the interior levels over the highest entry of each page below.
+  RunPacker packer(true, keyLength, fill);
+  std::vector<IndexEntry> tops;
+  std::vector<uint32_t> pages;
+  Node leaf;
+  leaf.offset = allocatePage();
+  leaf.attr = kLeafAttr;
+  IndexEntry e;
+  while (next(e)) {
+    if (packer.add(e)) continue;
+    const uint32_t following = allocatePage();
+    leaf.keys = packer.take();
+    leaf.right = following;
+    writeNode(leaf, keyLength, fill);
+    tops.push_back(leaf.keys.back());
+    pages.push_back(leaf.offset);
+    leaf.left = leaf.offset;
+    leaf.offset = following;
+    packer.add(e);
   }
+  leaf.keys = packer.take();
+  leaf.right = kNone;
+  if (pages.empty()) {
+    leaf.attr |= kRootAttr;
+    writeNode(leaf, keyLength, fill);
+    return leaf.offset;
+  }
+  writeNode(leaf, keyLength, fill);
+  tops.push_back(leaf.keys.back());
+  pages.push_back(leaf.offset);
   for (;;) {
+    std::vector<Node> level;
+    size_t first = 0;
+    for (auto& run : packRuns(tops, false, keyLength, fill)) {
+      Node n;
+      n.offset = allocatePage();
+      n.children.assign(pages.begin() + long(first), pages.begin() + long(first + run.size()));
+      first += run.size();
+      n.keys = std::move(run);
+      level.push_back(std::move(n));
+    }
     for (size_t i = 0; i < level.size(); ++i) {
       level[i].left = i == 0 ? kNone : level[i - 1].offset;
       level[i].right = i + 1 == level.size() ? kNone : level[i + 1].offset;
@@ -439,24 +563,13 @@ uint32_t CdxFile::buildTree(std::vector<IndexEntry> sorted, int keyLength, char 
       writeNode(level[0], keyLength, fill);
       return level[0].offset;
     }
-    std::vector<IndexEntry> tops;
-    std::vector<uint32_t> children;
+    tops.clear();
+    pages.clear();
     for (Node& n : level) {
       writeNode(n, keyLength, fill);
       tops.push_back(n.keys.back());
-      children.push_back(n.offset);
+      pages.push_back(n.offset);
     }
-    std::vector<Node> up;
-    size_t next = 0;
-    for (auto& run : packRuns(tops, false, keyLength, fill)) {
-      Node n;
-      n.offset = allocatePage();
-      n.children.assign(children.begin() + long(next), children.begin() + long(next + run.size()));
-      next += run.size();
-      n.keys = std::move(run);
-      up.push_back(std::move(n));
-    }
-    level = std::move(up);
   }
 }
 
@@ -476,19 +589,146 @@ void CdxFile::freeTree(uint32_t root, int keyLength, char fill) {
   for (uint32_t at : pages) freePage(at);
 }
 
+// Interior pages read in place: entries of key length + 8 bytes from byte 12,
+// the key, then record number and child page big-endian.
+namespace {
+
+size_t interiorEntry(int keyLength, size_t i) { return 12 + i * size_t(keyLength + 8); }
+
+// entryLess of the entry at `at` of page `p` and `e`, the entry left in the page.
+bool storedLess(const std::string& p, size_t at, int keyLength, const IndexEntry& e) {
+  const int c = std::memcmp(p.data() + at, e.key.data(), std::min(size_t(keyLength), e.key.size()));
+  if (c != 0) return c < 0;
+  if (size_t(keyLength) != e.key.size()) return size_t(keyLength) < e.key.size();
+  return be32(p, at + size_t(keyLength)) < e.recno;
+}
+
+}  // namespace
+
+bool CdxFile::interiorStep(uint32_t offset, int keyLength, const IndexEntry& e, size_t& i, size_t& count) {
+  const std::string& p = page(offset);
+  const uint16_t attr = le16(p, 0);
+  if (attr > 3) corrupt("página " + std::to_string(offset) + " de tipo desconocido");
+  if (attr & kLeafAttr) return false;
+  count = le16(p, 2);
+  if (int(count) * (keyLength + 8) > kInteriorRoom) corrupt("página interior " + std::to_string(offset) + " desbordada");
+  // The order of the page, checked as a decoded page is checked.
+  for (size_t j = 1; j < count; ++j) {
+    const size_t a = interiorEntry(keyLength, j - 1), b = a + size_t(keyLength + 8);
+    const int c = std::memcmp(p.data() + a, p.data() + b, size_t(keyLength));
+    if (c > 0 || (c == 0 && be32(p, a + size_t(keyLength)) >= be32(p, b + size_t(keyLength))))
+      corrupt("página " + std::to_string(offset) + " con claves desordenadas");
+  }
+  i = 0;
+  while (i < count && storedLess(p, interiorEntry(keyLength, i), keyLength, e)) ++i;
+  return true;
+}
+
+uint32_t CdxFile::childAt(uint32_t offset, int keyLength, size_t i) {
+  return be32(page(offset), interiorEntry(keyLength, i) + size_t(keyLength) + 4);
+}
+
+bool CdxFile::interiorEntryIs(uint32_t offset, int keyLength, size_t i, const IndexEntry& e) {
+  const std::string& p = page(offset);
+  const size_t at = interiorEntry(keyLength, i);
+  return e.key.size() == size_t(keyLength) && std::memcmp(p.data() + at, e.key.data(), size_t(keyLength)) == 0 &&
+         be32(p, at + size_t(keyLength)) == e.recno;
+}
+
+namespace {
+
+bool leafInPlace = true;
+
+}  // namespace
+
+void setLeafInsertInPlace(bool on) { leafInPlace = on; }
+
+bool CdxFile::insertIntoLeaf(uint32_t offset, int keyLength, char fill, const IndexEntry& e, IndexEntry& last) {
+  const size_t kl = size_t(keyLength);
+  if (e.key.size() != kl) return false;
+  Node head;
+  std::string keys;
+  std::vector<uint32_t> recs;
+  {
+    // The page as readNode reads it, with the same checks, into one string.
+    const std::string& p = page(offset);
+    head.offset = offset;
+    head.attr = le16(p, 0);
+    head.left = le32(p, 4);
+    head.right = le32(p, 8);
+    if (head.attr > 3) corrupt("página " + std::to_string(offset) + " de tipo desconocido");
+    if (!head.leaf()) return false;
+    const int count = le16(p, 2);
+    const int recBits = uint8_t(p[20]), dupBits = uint8_t(p[21]), trailBits = uint8_t(p[22]), bpe = uint8_t(p[23]);
+    if (bpe < 3 || bpe > 8 || recBits + dupBits + trailBits != 8 * bpe || recBits < 1 || dupBits < 1 ||
+        trailBits < 1 || 24 + count * bpe > int(kPage))
+      corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
+    keys.resize(size_t(count + 1) * kl);
+    recs.resize(size_t(count));
+    size_t pos = kPage;
+    for (int i = 0; i < count; ++i) {
+      uint64_t v = 0;
+      for (int b = bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * bpe + b)]);
+      recs[size_t(i)] = uint32_t(v & mask(recBits));
+      const int dup = int((v >> recBits) & mask(dupBits));
+      const int trail = int((v >> (recBits + dupBits)) & mask(trailBits));
+      const int len = keyLength - dup - trail;
+      if (len < 0 || (i == 0 && dup > 0) || pos < size_t(24 + count * bpe + len))
+        corrupt("hoja " + std::to_string(offset) + " con claves no válidas");
+      pos -= size_t(len);
+      char* key = keys.data() + size_t(i) * kl;
+      if (dup > 0) std::memcpy(key, key - kl, size_t(dup));
+      std::memcpy(key + dup, p.data() + pos, size_t(len));
+      std::memset(key + dup + len, fill, size_t(trail));
+      if (i > 0) {
+        const int c = std::memcmp(key - kl, key, kl);
+        if (c > 0 || (c == 0 && recs[size_t(i - 1)] >= recs[size_t(i)]))
+          corrupt("página " + std::to_string(offset) + " con claves desordenadas");
+      }
+    }
+  }
+  // After every entry not above e, as the decoded page takes it.
+  size_t at = recs.size();
+  while (at > 0) {
+    const int c = std::memcmp(keys.data() + (at - 1) * kl, e.key.data(), kl);
+    if (c < 0 || (c == 0 && recs[at - 1] <= e.recno)) break;
+    --at;
+  }
+  keys.replace(at * kl, 0, e.key);
+  keys.resize(keys.size() - kl);
+  recs.insert(recs.begin() + long(at), e.recno);
+  if (!writeLeaf(head, keys, recs, keyLength, fill)) return false;
+  last = {keys.substr(keys.size() - kl), recs.back()};
+  return true;
+}
+
 // `order` 0 is the tag directory itself, whose keys are the tag names.
 void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
-  // Descend to the leaf, choosing the first child whose highest entry is not below e.
-  std::vector<std::pair<Node, size_t>> path;
-  Node node = readNode(tag.root, tag.keyLength, tag.fill);
-  while (!node.leaf()) {
-    if (node.keys.empty() || path.size() > kMaxDepth) corrupt("árbol de la etiqueta " + tag.name + " no válido");
-    size_t i = 0;
-    while (i + 1 < node.keys.size() && entryLess(node.keys[i], e)) ++i;
-    const uint32_t child = node.children[i];
-    path.push_back({std::move(node), i});
-    node = readNode(child, tag.keyLength, tag.fill);
+  // Descend to the leaf, choosing the first child whose highest entry is not
+  // below e (the last when e is above them all). Interior pages are searched
+  // in their bytes and decoded only when they must change.
+  std::vector<std::pair<uint32_t, size_t>> path;
+  uint32_t at = tag.root;
+  for (size_t i = 0, count = 0; interiorStep(at, tag.keyLength, e, i, count);) {
+    if (count == 0 || path.size() > kMaxDepth) corrupt("árbol de la etiqueta " + tag.name + " no válido");
+    i = std::min(i, count - 1);
+    path.push_back({at, i});
+    at = childAt(at, tag.keyLength, i);
   }
+  // The usual insert: the leaf takes the entry without a split, and only the
+  // parents whose highest entry it becomes change.
+  IndexEntry last;
+  if (leafInPlace && insertIntoLeaf(at, tag.keyLength, tag.fill, e, last)) {
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+      if (interiorEntryIs(step->first, tag.keyLength, step->second, last)) return;
+      Node parent = readNode(step->first, tag.keyLength, tag.fill);
+      parent.keys[step->second] = last;
+      writeNode(parent, tag.keyLength, tag.fill);
+      last = parent.keys.back();
+    }
+    return;
+  }
+  Node node = readNode(at, tag.keyLength, tag.fill);
   node.keys.insert(std::upper_bound(node.keys.begin(), node.keys.end(), e, entryLess), e);
 
   // Write the changed node; when it overflows, split it and carry the new
@@ -496,7 +736,9 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
   std::vector<Node> pieces{std::move(node)};
   for (;;) {
     Node& first = pieces.front();
-    if (!fitsNode(first.keys, first.leaf(), tag.keyLength, tag.fill)) {
+    // The usual change leaves the page within its size: written at once.
+    const bool written = pieces.size() == 1 && writeIfFits(first, tag.keyLength, tag.fill);
+    if (!written && !fitsNode(first.keys, first.leaf(), tag.keyLength, tag.fill)) {
       const bool leaf = first.leaf();
       const uint16_t attr = uint16_t(first.attr & ~kRootAttr);
       const uint32_t right = first.right;
@@ -530,7 +772,8 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
       }
       pieces = std::move(split);
     }
-    for (const Node& n : pieces) writeNode(n, tag.keyLength, tag.fill);
+    if (!written)
+      for (const Node& n : pieces) writeNode(n, tag.keyLength, tag.fill);
     if (path.empty()) {
       if (pieces.size() == 1) return;
       Node root;
@@ -542,10 +785,11 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
       pieces = {std::move(root)};
       continue;
     }
-    auto [parent, i] = std::move(path.back());
+    const auto [parentAt, i] = path.back();
     path.pop_back();
-    const bool topChanged = !(parent.keys[i] == pieces.back().keys.back()) || pieces.size() > 1;
+    const bool topChanged = pieces.size() > 1 || !interiorEntryIs(parentAt, tag.keyLength, i, pieces.back().keys.back());
     if (!topChanged) return;
+    Node parent = readNode(parentAt, tag.keyLength, tag.fill);
     parent.keys[i] = pieces.front().keys.back();
     for (size_t r = 1; r < pieces.size(); ++r) {
       parent.keys.insert(parent.keys.begin() + long(i + r), pieces[r].keys.back());
@@ -556,17 +800,15 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
 }
 
 void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
-  std::vector<std::pair<Node, size_t>> path;
-  Node node = readNode(tag.root, tag.keyLength, tag.fill);
-  while (!node.leaf()) {
+  std::vector<std::pair<uint32_t, size_t>> path;
+  uint32_t at = tag.root;
+  for (size_t i = 0, count = 0; interiorStep(at, tag.keyLength, e, i, count);) {
     if (path.size() > kMaxDepth) corrupt("árbol de la etiqueta " + tag.name + " no válido");
-    size_t i = 0;
-    while (i < node.keys.size() && entryLess(node.keys[i], e)) ++i;
-    if (i == node.keys.size()) return;  // beyond every key: not in the tag
-    const uint32_t child = node.children[i];
-    path.push_back({std::move(node), i});
-    node = readNode(child, tag.keyLength, tag.fill);
+    if (i == count) return;  // beyond every key: not in the tag
+    path.push_back({at, i});
+    at = childAt(at, tag.keyLength, i);
   }
+  Node node = readNode(at, tag.keyLength, tag.fill);
   auto it = std::find(node.keys.begin(), node.keys.end(), e);
   if (it == node.keys.end()) return;
   node.keys.erase(it);
@@ -584,8 +826,9 @@ void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
         writeNode(r, tag.keyLength, tag.fill);
       }
       freePage(node.offset);
-      auto [parent, i] = std::move(path.back());
+      const auto [parentAt, i] = path.back();
       path.pop_back();
+      Node parent = readNode(parentAt, tag.keyLength, tag.fill);
       parent.keys.erase(parent.keys.begin() + long(i));
       parent.children.erase(parent.children.begin() + long(i));
       node = std::move(parent);
@@ -594,9 +837,10 @@ void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
     if (node.keys.empty()) node.attr = kRootAttr | kLeafAttr;  // the last key of the tag is gone
     writeNode(node, tag.keyLength, tag.fill);
     if (path.empty()) return;
-    auto [parent, i] = std::move(path.back());
+    const auto [parentAt, i] = path.back();
     path.pop_back();
-    if (parent.keys[i] == node.keys.back()) return;
+    if (interiorEntryIs(parentAt, tag.keyLength, i, node.keys.back())) return;
+    Node parent = readNode(parentAt, tag.keyLength, tag.fill);
     parent.keys[i] = node.keys.back();
     node = std::move(parent);
   }
@@ -808,8 +1052,21 @@ void CdxFile::writeTagHeader(const CdxTag& t) {
   writePage(t.header, h);
 }
 
+EntrySource entriesOf(const std::vector<IndexEntry>& sorted) {
+  return [&sorted, i = size_t(0)](IndexEntry& e) mutable {
+    if (i == sorted.size()) return false;
+    e = sorted[i++];
+    return true;
+  };
+}
+
 int CdxFile::createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
-                       int keyLength, char fill, bool descending, std::vector<IndexEntry> sorted) {
+                       int keyLength, char fill, bool descending, const std::vector<IndexEntry>& sorted) {
+  return createTagFrom(name, keyExpression, forExpression, keyLength, fill, descending, entriesOf(sorted));
+}
+
+int CdxFile::createTagFrom(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
+                           int keyLength, char fill, bool descending, const EntrySource& sorted) {
   if (keyLength < 1 || keyLength > 240)
     throw EngineError(err::kCreate, err::kCreateSub, "ORDCREATE", path_.string(), "clave de " + std::to_string(keyLength) + " bytes");
   Lock lock(*this, true);
@@ -833,7 +1090,7 @@ int CdxFile::createTag(const std::string& name, const std::string& keyExpression
   } else {
     t.header = appendPages(2);
   }
-  t.root = buildTree(std::move(sorted), keyLength, fill);
+  t.root = buildTree(sorted, keyLength, fill);
   writeTagHeader(t);
   if (order == 0) {
     CdxTag dir;
@@ -847,12 +1104,14 @@ int CdxFile::createTag(const std::string& name, const std::string& keyExpression
   return tagNumber(t.name);
 }
 
-void CdxFile::rebuild(int order, std::vector<IndexEntry> sorted) {
+void CdxFile::rebuild(int order, const std::vector<IndexEntry>& sorted) { rebuildFrom(order, entriesOf(sorted)); }
+
+void CdxFile::rebuildFrom(int order, const EntrySource& sorted) {
   Lock lock(*this, true);
   readDirectory();
   CdxTag& t = tags_.at(size_t(order - 1));
   freeTree(t.root, t.keyLength, t.fill);
-  t.root = buildTree(std::move(sorted), t.keyLength, t.fill);
+  t.root = buildTree(sorted, t.keyLength, t.fill);
   rootChanged(order, t.root);
   entries_.erase(order);
 }

@@ -28,6 +28,16 @@ struct IndexEntry {
 // Key bytes, then record number.
 bool entryLess(const IndexEntry& a, const IndexEntry& b);
 
+// Hands out the entries of a tag being built, one at a time in ascending
+// order, into its argument; false once every entry has been handed out.
+using EntrySource = std::function<bool(IndexEntry&)>;
+// Inserts go into a leaf that has room without decoding it key by key (on
+// unless a test turns it off to compare the bytes with the decoded path).
+void setLeafInsertInPlace(bool on);
+
+// A source over `sorted`, which must outlive it.
+EntrySource entriesOf(const std::vector<IndexEntry>& sorted);
+
 struct CdxTag {
   std::string name;      // upper case
   uint32_t header = 0;   // file offset of the tag header
@@ -77,9 +87,14 @@ class CdxFile {
   // Creates tag `name` (or replaces the tag of that name, keeping its number)
   // holding `sorted` entries; returns its order number.
   int createTag(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
-                int keyLength, char fill, bool descending, std::vector<IndexEntry> sorted);
+                int keyLength, char fill, bool descending, const std::vector<IndexEntry>& sorted);
+  // The same, with the entries handed out by `sorted` as the leaves are
+  // packed, so that they need not all be in memory at once.
+  int createTagFrom(const std::string& name, const std::string& keyExpression, const std::string& forExpression,
+                    int keyLength, char fill, bool descending, const EntrySource& sorted);
   // Replaces the entries of tag `order` (after a pack).
-  void rebuild(int order, std::vector<IndexEntry> sorted);
+  void rebuild(int order, const std::vector<IndexEntry>& sorted);
+  void rebuildFrom(int order, const EntrySource& sorted);
   void sync();
 
   class Lock;  // shared or exclusive hold of the lock byte (cdx_file.cpp)
@@ -126,9 +141,24 @@ class CdxFile {
   std::pair<Node, long> startLeaf(const CdxTag& t, const IndexEntry& from, bool forward, bool inclusive);
   uint64_t fileSize();
   void writeNode(const Node& n, int keyLength, char fill);
-  uint32_t buildTree(std::vector<IndexEntry> sorted, int keyLength, char fill);
+  bool writeIfFits(const Node& n, int keyLength, char fill);
+  // Writes leaf `n` (its links and attributes) with `recs.size()` entries,
+  // keys back to back in `keys`; false, writing nothing, when they overflow.
+  bool writeLeaf(const Node& n, const std::string& keys, const std::vector<uint32_t>& recs, int keyLength, char fill);
+  // Inserts `e` into the leaf at `offset` when it has room, giving its new
+  // highest entry in `last`; false, writing nothing, otherwise.
+  bool insertIntoLeaf(uint32_t offset, int keyLength, char fill, const IndexEntry& e, IndexEntry& last);  // false, writing nothing, when it overflows its page
+  // Writes a tree of the entries of `next` bottom-up, leaves packed full in
+  // one pass; returns its root.
+  uint32_t buildTree(const EntrySource& next, int keyLength, char fill);
   void writeTagHeader(const CdxTag& t);
   void rootChanged(int order, uint32_t root);
+  // One step of a descent, read from the page's bytes: false when the page
+  // at `offset` is a leaf; else its entry count and in `i` the first entry
+  // not below `e` (count when none).
+  bool interiorStep(uint32_t offset, int keyLength, const IndexEntry& e, size_t& i, size_t& count);
+  uint32_t childAt(uint32_t offset, int keyLength, size_t i);  // child page of interior entry i
+  bool interiorEntryIs(uint32_t offset, int keyLength, size_t i, const IndexEntry& e);
   void insertInto(CdxTag& tag, int order, const IndexEntry& e);
   void removeFrom(CdxTag& tag, const IndexEntry& e);
   void writeCounters();

@@ -31,6 +31,7 @@
 
 #include "store/names.h"
 #include "store/table_file.h"
+#include "store/work_area_state.h"
 
 namespace canalix::store {
 
@@ -61,6 +62,8 @@ struct KeyExpression::Node {
   Value value;           // kConstant
   std::string alias;     // kField: the other area's alias; empty for the area itself
   std::string field;     // kField
+  int fieldNo = -1;      // kField of the area itself: the field's position in `table`
+  const TableFile* table = nullptr;  // kField of the area itself: the table file it was parsed against
   std::vector<std::unique_ptr<Node>> args;
 };
 
@@ -156,6 +159,10 @@ Value eval(const Node& n, WorkArea& self) {
     case Kind::kConstant:
       return n.value;
     case Kind::kField:
+      // A key is evaluated for every record of a tag build: the field's
+      // position, resolved once, saves looking its name up each time.
+      if (n.alias.empty() && self.state()->file.get() == n.table)
+        return n.table->decode(self.state()->buffer, n.fieldNo);
       return (n.alias.empty() ? self : self.workspace().area(n.alias)).get(n.field);
     case Kind::kDeleted:
       return self.DELETED();
@@ -417,6 +424,10 @@ class Parser {
     n->constant = false;
     n->alias = self ? std::string() : owner->alias();
     n->field = declared.name;
+    if (self) {
+      n->fieldNo = index;
+      n->table = area_.state()->file.get();
+    }
     n->length = declared.type == 'C' ? declared.width : 0;
     n->width = declared.width;
     n->decimals = declared.decimals;

@@ -37,6 +37,14 @@ struct FieldSpec {
 };
 using Structure = std::vector<FieldSpec>;
 
+// A tag to build: name, stored key and FOR texts, direction.
+struct TagSpec {
+  std::string name;
+  std::string keyExpression;
+  std::string forExpression;
+  bool descending = false;
+};
+
 // A field value: text (single-byte, kept as bytes), number, date, logical.
 using Value = std::variant<std::string, double, Date, bool>;
 
@@ -148,6 +156,12 @@ class WorkArea {
   // meeting the pending FOR condition, and makes it the controlling order.
   // A tag of that name is rebuilt in place, keeping its number.
   void ORDCREATE(const std::string& indexFile, const std::string& tag, const std::string& keyText);
+  // Builds the tags `tags` of `indexFile` one after the other, as ORDCONDSET
+  // and ORDCREATE for each would (the same file, byte for byte), reading each
+  // record once for all of them; the last becomes the controlling order. Every
+  // expression is parsed before anything is built. Keys beyond what memory
+  // allows wait sorted in work files.
+  void createTags(const std::string& indexFile, const std::vector<TagSpec>& tags);
 
   // Lock of the current record; false at once when another copy holds it.
   bool RLOCK();

@@ -51,6 +51,12 @@ std::string errnoText(int rc) { return std::strerror(rc); }
 // Digits of round(|value| * 10^decimals), half away from zero, taken from the
 // value's shortest faithful decimal form so that 1.005 rounds to 1.01.
 std::string scaledDigits(double magnitude, int decimals) {
+  // A whole number below 10^15 is exact in the decimal form: its digits and
+  // the decimal zeros, without the detour (zero, the commonest, above all).
+  if (decimals >= 0 && magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    if (magnitude == 0) return "0";
+    return std::to_string(uint64_t(magnitude)) + std::string(size_t(decimals), '0');
+  }
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
   const std::string text(buf, r.ptr);
@@ -191,6 +197,7 @@ void TableFile::validate(uint64_t size) {
                       (f.type == 'N' && f.width >= 1 && f.width <= kMaxNumericWidth && f.decimals < f.width);
     if (!fits) corrupt(which + ": tipo " + std::string(1, f.type) + " de anchura " + std::to_string(f.width) + " no válido");
     if (f.type != 'N') f.decimals = 0;
+    byName_.emplace(upperAscii(name), int(layout_.size()));
     layout_.push_back({f, offset});
     structure_.push_back(f);
     offset += f.width;
@@ -224,16 +231,15 @@ void TableFile::create(FileLayer& env, const std::filesystem::path& path, const 
 // ---- records and header ----------------------------------------------------
 
 int TableFile::fieldIndex(const std::string& name) const {
-  // Called for every field read and write: compared in place, without copies.
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-  for (size_t i = 0; i < layout_.size(); ++i) {
-    const std::string& field = layout_[i].field.name;
-    if (field.size() != name.size()) continue;
-    size_t k = 0;
-    while (k < name.size() && upper(field[k]) == upper(name[k])) ++k;
-    if (k == name.size()) return int(i);
-  }
-  return -1;
+  // Called for every field read and write by name: one look-up of the name
+  // in upper case, which for names of ten characters or fewer needs no
+  // allocation.
+  if (name.size() > 10) return -1;
+  std::string upper = name;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  const auto it = byName_.find(upper);
+  return it == byName_.end() ? -1 : it->second;
 }
 
 uint32_t TableFile::countFromSize() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/file_layer.h"
@@ -117,6 +118,7 @@ class TableFile {
   bool indexAttached_ = false;
   Structure structure_;
   std::vector<FieldLayout> layout_;
+  std::unordered_map<std::string, int> byName_;  // upper-cased field name -> position
 };
 
 // The bytes of a table file header with its descriptors, terminator included.

@@ -85,10 +85,11 @@ void createOrders(WorkArea& area, std::string_view table, std::string_view usuar
   // wherever it lies (the reorganisation builds in its work folder).
   const std::string indexFile =
       std::filesystem::absolute(area.path().parent_path() / (area.path().stem().string() + ".CDX")).string();
-  for (const TagDef& tag : tableOrders(table)) {
-    area.ORDCONDSET(std::string(kOrderFor), tag.descending);
-    area.ORDCREATE(indexFile, std::string(usuarios ? usuariosTag : tag.name), std::string(tag.keyExpression));
-  }
+  std::vector<TagSpec> specs;
+  for (const TagDef& tag : tableOrders(table))
+    specs.push_back({std::string(usuarios ? usuariosTag : tag.name), std::string(tag.keyExpression),
+                     std::string(kOrderFor), tag.descending});
+  area.createTags(indexFile, specs);
 }
 
 namespace {

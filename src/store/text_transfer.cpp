@@ -187,19 +187,6 @@ Row delimitedRow(const Structure& st, std::string_view line, Delimiters d) {
   return row;
 }
 
-// The lines of a text file: LF or CR LF ends a line; a last 0x1A is not data.
-std::vector<std::string_view> splitLines(std::string_view data) {
-  if (!data.empty() && data.back() == kEndOfData) data.remove_suffix(1);
-  std::vector<std::string_view> lines;
-  while (!data.empty()) {
-    const size_t nl = data.find('\n');
-    std::string_view line = data.substr(0, nl);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    data.remove_prefix(nl == std::string_view::npos ? data.size() : nl + 1);
-  }
-  return lines;
-}
 
 // ---- files ------------------------------------------------------------------------------
 
@@ -262,23 +249,64 @@ class AsideText {
   bool committed_ = false;
 };
 
-std::string readWhole(FileLayer& env, const fs::path& path) {
-  int fd = -1;
-  if (const int rc = env.open(path, false, false, fd))
-    throw EngineError(err::kOpen, err::kOpenSub, kAppendFrom, path.string(), errnoText(rc));
-  std::string data;
-  uint64_t size = 0;
-  int rc = env.size(fd, size);
-  if (!rc) {
-    data.resize(size_t(size));
-    size_t got = 0;
-    rc = env.read(fd, 0, data.data(), data.size(), got);
-    data.resize(got);
+// The lines of a text file one at a time: LF or CR LF ends a line; a last
+// 0x1A is not data. Read in blocks, so that a file of any size takes the
+// same memory.
+class LineReader {
+ public:
+  LineReader(FileLayer& env, const fs::path& path) : env_(env), path_(path) {
+    if (const int rc = env.open(path, false, false, fd_))
+      throw EngineError(err::kOpen, err::kOpenSub, kAppendFrom, path.string(), errnoText(rc));
+    if (const int rc = env.size(fd_, end_)) failed(rc);
+    if (end_ > 0) {
+      char last = 0;
+      size_t got = 0;
+      if (const int rc = env.read(fd_, end_ - 1, &last, 1, got)) failed(rc);
+      if (got == 1 && last == kEndOfData) --end_;
+    }
   }
-  env.close(fd);
-  if (rc) throw EngineError(err::kRead, err::kReadSub, kAppendFrom, path.string(), errnoText(rc));
-  return data;
-}
+  ~LineReader() { env_.close(fd_); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line, valid until the next call; false after the last.
+  bool next(std::string_view& line) {
+    for (;;) {
+      const size_t nl = buffer_.find('\n', at_);
+      if (nl != std::string::npos || offset_ >= end_) {
+        if (nl == std::string::npos && at_ >= buffer_.size()) return false;
+        const size_t stop = nl == std::string::npos ? buffer_.size() : nl;
+        line = std::string_view(buffer_).substr(at_, stop - at_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        at_ = nl == std::string::npos ? buffer_.size() : nl + 1;
+        return true;
+      }
+      buffer_.erase(0, at_);
+      at_ = 0;
+      const size_t old = buffer_.size();
+      const size_t want = size_t(std::min<uint64_t>(kBlock, end_ - offset_));
+      buffer_.resize(old + want);
+      size_t got = 0;
+      if (const int rc = env_.read(fd_, offset_, buffer_.data() + old, want, got)) failed(rc);
+      buffer_.resize(old + got);
+      offset_ += got;
+      if (got == 0) end_ = offset_;  // the file was cut meanwhile
+    }
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  [[noreturn]] void failed(int rc) {
+    throw EngineError(err::kRead, err::kReadSub, kAppendFrom, path_.string(), errnoText(rc));
+  }
+  FileLayer& env_;
+  fs::path path_;
+  int fd_ = -1;
+  uint64_t end_ = 0;     // where the data ends: the size, less a last 0x1A
+  uint64_t offset_ = 0;  // of the next block
+  std::string buffer_;
+  size_t at_ = 0;  // of the next line in buffer_
+};
 
 // ---- copy to --------------------------------------------------------------------------
 
@@ -402,12 +430,12 @@ uint32_t appendFromTable(WorkArea& into, const fs::path& source, FileLayer& env,
 
 uint32_t appendFromText(WorkArea& into, const fs::path& source, const TransferFormat& format, FileLayer& env,
                         const AppendCondition& cond) {
-  const std::string data = readWhole(env, source);
+  LineReader lines(env, source);
   const Structure& st = into.structure();
   const Delimiters d = delimitersFor(format.delimiter);
   uint32_t added = 0;
   size_t lineNo = 0;
-  for (std::string_view line : splitLines(data)) {
+  for (std::string_view line; lines.next(line);) {
     ++lineNo;
     const Row row = format.form == TransferForm::kFixed ? fixedRow(st, line) : delimitedRow(st, line, d);
     if (cond && !cond(IncomingRecord(st, row))) continue;

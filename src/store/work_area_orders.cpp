@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "store/entry_sorter.h"
 #include "store/names.h"
 #include "store/work_area_state.h"
 
@@ -80,6 +81,42 @@ std::vector<IndexEntry> collectKeys(WorkArea& area, WorkArea::State& s, const Or
   s.eof = savedEof;
   std::sort(out.begin(), out.end(), entryLess);
   return out;
+}
+
+std::vector<std::unique_ptr<EntrySorter>> sortKeys(WorkArea& area, WorkArea::State& s,
+                                                   const std::vector<const OrderDef*>& orders, uint32_t count) {
+  std::vector<std::unique_ptr<EntrySorter>> sorters;
+  for (const OrderDef* o : orders)
+    sorters.push_back(std::make_unique<EntrySorter>(s.file->env(), o->type.type == 'C' ? o->type.length
+                                                                   : o->type.type == 'L' ? 1
+                                                                                         : 8));
+  const std::string saved = s.buffer;
+  const uint32_t savedRecno = s.recno;
+  const bool savedEof = s.eof;
+  struct Restore {
+    WorkArea::State& s;
+    const std::string& buffer;
+    uint32_t recno;
+    bool eof;
+    ~Restore() {
+      s.buffer = buffer;
+      s.recno = recno;
+      s.eof = eof;
+    }
+  } restore{s, saved, savedRecno, savedEof};
+  for (uint32_t n = 1; n <= count; ++n) {
+    s.file->readRecord(n, s.buffer);
+    s.recno = n;
+    s.eof = false;
+    size_t memory = 0;
+    for (size_t i = 0; i < orders.size(); ++i) {
+      if (auto k = keyOf(area, *orders[i])) sorters[i]->add(*k, n);
+      memory += sorters[i]->memoryUsed();
+    }
+    if (memory > tagBuildMemory())
+      for (auto& sorter : sorters) sorter->spill();
+  }
+  return sorters;
 }
 
 namespace {
@@ -171,7 +208,10 @@ void updateKeys(WorkArea& area, WorkArea::State& s, const std::string& oldRecord
 
 void rebuildOrders(WorkArea& area, WorkArea::State& s, uint32_t count) {
   if (!s.index) return;
-  for (size_t i = 0; i < s.orders.size(); ++i) s.index->rebuild(int(i + 1), collectKeys(area, s, s.orders[i], count));
+  std::vector<const OrderDef*> all;
+  for (const OrderDef& o : s.orders) all.push_back(&o);
+  const auto sorters = sortKeys(area, s, all, count);
+  for (size_t i = 0; i < s.orders.size(); ++i) s.index->rebuildFrom(int(i + 1), sorters[i]->sorted());
 }
 
 // ---- navigation in key order ---------------------------------------------------
@@ -445,7 +485,15 @@ void WorkArea::ORDCONDSET(const std::string& forText, bool descending) {
 }
 
 void WorkArea::ORDCREATE(const std::string& indexFile, const std::string& tag, const std::string& keyText) {
+  const TagSpec spec{tag, keyText, s_->pendingFor, s_->pendingDescending};
+  s_->pendingFor.clear();
+  s_->pendingDescending = false;
+  createTags(indexFile, {spec});
+}
+
+void WorkArea::createTags(const std::string& indexFile, const std::vector<TagSpec>& tags) {
   State& s = *s_;
+  if (tags.empty()) return;
   if (s.readOnly) throw EngineError(err::kReadOnly, err::kReadOnlySub, "ORDCREATE", s.file->name(), "tabla abierta solo para lectura");
   flush(*this, *s_, LASTREC());
   const std::filesystem::path path = indexPath(*this, indexFile);
@@ -456,24 +504,28 @@ void WorkArea::ORDCREATE(const std::string& indexFile, const std::string& tag, c
     s.order = 0;
     requireIndex(*this, s, path);
   }
-  const std::string forText = s.pendingFor;
-  const bool descending = s.pendingDescending;
-  s.pendingFor.clear();
-  s.pendingDescending = false;
-  CdxTag t;
-  t.name = upperAscii(tag);
-  t.keyExpression = keyText;
-  t.forExpression = forText;
-  t.descending = descending;
-  OrderDef o = parseTag(*this, s, [&] {
-    CdxTag probe = t;
-    KeyExpression k(keyText, *this);
-    probe.keyLength = k.type().type == 'C' ? k.type().length : k.type().type == 'L' ? 1 : 8;
-    return probe;
-  }());
-  const int keyLength = o.type.type == 'C' ? o.type.length : o.type.type == 'L' ? 1 : 8;
-  const int number = s.index->createTag(t.name, keyText, forText, keyLength, fillOf(o.type), descending,
-                                        collectKeys(*this, s, o, LASTREC()));
+  // Every expression is parsed before anything is built.
+  std::vector<OrderDef> defs;
+  for (const TagSpec& spec : tags) {
+    CdxTag t;
+    t.name = upperAscii(spec.name);
+    t.keyExpression = spec.keyExpression;
+    t.forExpression = spec.forExpression;
+    t.descending = spec.descending;
+    KeyExpression k(spec.keyExpression, *this);
+    t.keyLength = k.type().type == 'C' ? k.type().length : k.type().type == 'L' ? 1 : 8;
+    defs.push_back(parseTag(*this, s, t));
+  }
+  std::vector<const OrderDef*> all;
+  for (const OrderDef& o : defs) all.push_back(&o);
+  const auto sorters = sortKeys(*this, s, all, LASTREC());
+  int number = 0;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const OrderDef& o = defs[i];
+    const int keyLength = o.type.type == 'C' ? o.type.length : o.type.type == 'L' ? 1 : 8;
+    number = s.index->createTagFrom(upperAscii(tags[i].name), tags[i].keyExpression, tags[i].forExpression, keyLength,
+                                    fillOf(o.type), tags[i].descending, sorters[i]->sorted());
+  }
   loadOrders(*this, s);
   s.order = number;
   s.scopeTop.reset();

@@ -611,3 +611,38 @@ TEST_F(TransferTest, AReadOnlyTargetRefusesTheAppend) {
 
 }  // namespace
 }  // namespace canalix::store
+
+namespace canalix::store {
+namespace {
+
+// A text file of more than a megabyte is read in blocks: the lines that straddle
+// a block's end, CR LF and LF alike, a last line without its end and the final
+// 0x1A come in as they would from the whole file at once.
+TEST_F(TransferTest, ALargeTextFileComesInLineByLineAcrossItsBlocks) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 9000; ++i) {
+    const std::string word(size_t(100 + i * 37 % 150), char('A' + i % 26));
+    text += std::to_string(i) + "," + word + (i % 5 == 0 ? "\n" : "\r\n");
+    expected.push_back(word);
+  }
+  text += "9000,ULTIMA";  // no line end
+  expected.push_back("ULTIMA");
+  text += char(0x1A);
+  ASSERT_GT(text.size(), 1u << 20);  // more than one block
+  writeBytes("LINEAS.TXT", text);
+  Workspace ws(dir);
+  WorkArea& t = open(ws, "L.DBF", {{"Numero", 'N', 6, 0}, {"Texto", 'C', 250, 0}});
+  ASSERT_EQ(APPENDFROM(t, "LINEAS.TXT", TransferFormat::delimited()), expected.size());
+  t.DBSETORDER(0);
+  int n = 0;
+  for (t.DBGOTOP(); !t.Eof(); t.DBSKIP(), ++n) {
+    ASSERT_EQ(t.getNumber("Numero"), n);
+    const std::string texto = t.getText("Texto");
+    ASSERT_EQ(texto.substr(0, texto.find_last_not_of(' ') + 1), expected[size_t(n)]) << "línea " << n + 1;
+  }
+  EXPECT_EQ(n, 9001);
+}
+
+}  // namespace
+}  // namespace canalix::store
