@@ -872,8 +872,10 @@ std::vector<std::string> CdxFile::audit() {
   std::map<uint32_t, std::string> owner;  // every page in use, and by what
   const auto claim = [&](uint32_t at, const std::string& who) {
     const auto [it, fresh] = owner.emplace(at, who);
-    if (!fresh) problems.push_back("página " + std::to_string(at) + " usada por " + it->second + " y por " + who);
-    return fresh;
+    if (fresh) return true;
+    problems.push_back(it->second == who ? who + " pasa dos veces por la página " + std::to_string(at)
+                                         : "página " + std::to_string(at) + " usada por " + it->second + " y por " + who);
+    return false;
   };
   // A tree is walked page by page, each page claimed before it is read, so a
   // loop or a page shared with another tree stops the walk at once.
