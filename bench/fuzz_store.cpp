@@ -14,7 +14,7 @@
 // program). A table whose index was built again must check clean.
 //
 // Built only with -DCANALIX_FUZZ=ON (sanitizers on); see README.md.
-//   fuzz_store --from DIR [--cases N] [--seconds S] [--seed K] [--case C] [--verbose]
+//   fuzz_store --from DIR [--cases N] [--start F] [--seconds S] [--seed K] [--case C] [--verbose]
 #include <signal.h>
 #include <unistd.h>
 
@@ -227,7 +227,7 @@ void runCase(const fs::path& pristine, const fs::path& work, uint64_t seed, long
 
 int usage() {
   std::fprintf(stderr,
-               "uso: fuzz_store --from DIRECTORIO [--cases N] [--seconds S] [--seed K] [--case C] [--verbose]\n");
+               "uso: fuzz_store --from DIRECTORIO [--cases N] [--start F] [--seconds S] [--seed K] [--case C] [--verbose]\n");
   return 2;
 }
 
@@ -235,7 +235,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   fs::path from;
-  long cases = 1000, only = -1;
+  long cases = 1000, only = -1, first = 0;
   double seconds = 300;
   uint64_t seed = 20140314;
   bool verbose = false;
@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
     else if (arg == "--seconds" && hasValue) seconds = std::atof(argv[++i]);
     else if (arg == "--seed" && hasValue) seed = std::strtoull(argv[++i], nullptr, 10);
     else if (arg == "--case" && hasValue) only = std::atol(argv[++i]);
+    else if (arg == "--start" && hasValue) first = std::atol(argv[++i]);
     else if (arg == "--verbose") verbose = true;
     else return usage();
   }
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
   Outcome out;
   const auto start = std::chrono::steady_clock::now();
   long ran = 0;
-  for (long n = only >= 0 ? only : 0; n < (only >= 0 ? only + 1 : cases); ++n) {
+  for (long n = only >= 0 ? only : first; n < (only >= 0 ? only + 1 : first + cases); ++n) {
     if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) break;
     runCase(pristine, work, seed, n, verbose, out);
     ++ran;
