@@ -72,6 +72,16 @@ const std::vector<Damage> kDamages = {
        putLe32(cdx, 4, uint32_t(cdx.size()));
        cdx += free;
      }},
+    {"lista libre en ciclo",
+     [](std::string& cdx, const Layout&) {
+       const uint32_t a = uint32_t(cdx.size()), b = a + kPage;
+       cdx.resize(cdx.size() + 2 * kPage, '\0');
+       putLe32(cdx, a, b);
+       putLe32(cdx, b, a);
+       putLe32(cdx, 4, a);
+     }},
+    {"lista libre fuera del archivo",
+     [](std::string& cdx, const Layout&) { putLe32(cdx, 4, uint32_t(cdx.size() + 8 * kPage)); }},
     {"condición FOR perdida",
      [](std::string& cdx, const Layout& at) {
        const uint32_t h = at.header[0];
