@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "store/file_layer.h"
 #include "store/index_check.h"
@@ -182,7 +183,11 @@ bool buildIndex(Workspace& ws, const std::string& name, const OpenWait& wait) {
 
 }  // namespace
 
-IndexReport INDEXAFI(Workspace& ws, DataDirLock& lock, const OpenWait& wait) {
+namespace {
+
+// INDEXAFI with this copy's lock, or with none: a lock of its own is then
+// opened when exclusive use is needed.
+IndexReport buildMissingOrDamaged(Workspace& ws, DataDirLock* lock, const OpenWait& wait) {
   IndexReport report;
   for (const TableTags& t : kIndexed) {
     const std::string name(t.table);
@@ -191,8 +196,9 @@ IndexReport INDEXAFI(Workspace& ws, DataDirLock& lock, const OpenWait& wait) {
     if (std::filesystem::exists(index, ec)) {
       const std::vector<std::string> problems = indexDamage(ws, name, index, wait);
       if (problems.empty()) continue;
+      std::optional<DataDirLock> own;
       // Never renamed under a copy that may have it open.
-      const ExclusiveUse alone(lock, index, problems);
+      const ExclusiveUse alone(lock ? *lock : own.emplace(ws.dataDir(), &ws.env()), index, problems);
       report.setAside.push_back(renameAside(ws.env(), index, ".dañado").filename().string());
       if (buildIndex(ws, name, wait)) report.built.push_back(name);
       continue;
@@ -202,10 +208,13 @@ IndexReport INDEXAFI(Workspace& ws, DataDirLock& lock, const OpenWait& wait) {
   return report;
 }
 
-IndexReport INDEXAFI(Workspace& ws, const OpenWait& wait) {
-  DataDirLock own(ws.dataDir(), &ws.env());
-  return INDEXAFI(ws, own, wait);
+}  // namespace
+
+IndexReport INDEXAFI(Workspace& ws, DataDirLock& lock, const OpenWait& wait) {
+  return buildMissingOrDamaged(ws, &lock, wait);
 }
+
+IndexReport INDEXAFI(Workspace& ws, const OpenWait& wait) { return buildMissingOrDamaged(ws, nullptr, wait); }
 
 void ABREFI(Workspace& ws, const OpenWait& wait) {
   try {
