@@ -147,7 +147,7 @@ std::vector<std::string> checkTagList(WorkArea& area, std::span<const TagDef> ex
   return problems;
 }
 
-std::vector<std::string> indexFileDamage(WorkArea& area, std::string_view table) {
+std::vector<std::string> indexFileDamage(WorkArea& area, std::string_view table, bool trees) {
   WorkArea::State& s = *area.state();
   if (!s.index) return {};
   const CdxFile::ReadScope hold(*s.index);
@@ -155,7 +155,7 @@ std::vector<std::string> indexFileDamage(WorkArea& area, std::string_view table)
   std::vector<std::string> problems =
       checkTagList(area, tableOrders(table), sameName(table, "USUARIOS") ? "USUARIOS" : "");
   for (std::string& p : s.index->audit()) problems.push_back(std::move(p));
-  if (!problems.empty()) return problems;
+  if (!problems.empty() || !trees) return problems;
   for (size_t order = 1; order <= s.orders.size(); ++order)
     for (std::string& p : s.index->verify(int(order))) problems.push_back(std::move(p));
   return problems;

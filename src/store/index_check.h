@@ -53,7 +53,9 @@ std::vector<std::string> checkTagList(WorkArea& area, std::span<const TagDef> ex
 // against the order table (checkTagList), the file as a whole
 // (CdxFile::audit) and each tag's tree (CdxFile::verify), all read under one
 // hold of the index lock. Start-up sets aside a file for which this is not
-// empty. Throws 32/1012 naming the index file when a page cannot be read.
-std::vector<std::string> indexFileDamage(WorkArea& area, std::string_view table);
+// empty. Without `trees`, a tree whose links or upper keys are wrong (what a
+// copy killed mid-split leaves, mended by bringOrdersUpToDate) is not
+// counted. Throws 32/1012 naming the index file when a page cannot be read.
+std::vector<std::string> indexFileDamage(WorkArea& area, std::string_view table, bool trees = true);
 
 }  // namespace canalix::store

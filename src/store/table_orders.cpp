@@ -107,7 +107,7 @@ std::filesystem::path indexPath(const Workspace& ws, const std::string& table) {
 // table another copy holds is waited for: that copy may be building this
 // very index.
 std::vector<std::string> indexDamage(Workspace& ws, const std::string& table, const std::filesystem::path& index,
-                                     const OpenWait& wait) {
+                                     const OpenWait& wait, bool trees) {
   const std::string alias = "INDEXAFI$" + table;
   const auto aboutIndex = [&index](const EngineError& e) {
     return sameName(std::filesystem::path(e.file()).filename().string(), index.filename().string());
@@ -121,7 +121,7 @@ std::vector<std::string> indexDamage(Workspace& ws, const std::string& table, co
   WorkArea& area = ws.area(alias);
   std::vector<std::string> problems;
   try {
-    problems = indexFileDamage(area, table);
+    problems = indexFileDamage(area, table, trees);
   } catch (const EngineError& e) {
     area.DBCLOSEAREA();
     if (!aboutIndex(e)) throw;
@@ -194,7 +194,10 @@ IndexReport buildMissingOrDamaged(Workspace& ws, DataDirLock* lock, const OpenWa
     const std::filesystem::path index = indexPath(ws, name);
     std::error_code ec;
     if (std::filesystem::exists(index, ec)) {
-      const std::vector<std::string> problems = indexDamage(ws, name, index, wait);
+      // After a copy died, a tree it left half-split is built again in place
+      // once the tables are open (bringIndexesUpToDate), even beside other copies.
+      const bool trees = !(lock && lock->foundDeadCopies());
+      const std::vector<std::string> problems = indexDamage(ws, name, index, wait, trees);
       if (problems.empty()) continue;
       std::optional<DataDirLock> own;
       // Never renamed under a copy that may have it open.

@@ -42,7 +42,9 @@ struct IndexReport {
 // it cannot be read, or when its tags differ from the order table, a page of
 // it is reached twice or cannot be read, its free-page list is not clear of
 // the pages in use, or a tag's tree is not sound (indexFileDamage): every
-// page of every tag is read. A damaged index file is first renamed aside
+// page of every tag is read. When `lock` found a copy that died, a tree's
+// wrong links are left to bringIndexesUpToDate, which builds that tag again
+// in place. A damaged index file is first renamed aside
 // intact ("SOCIOS.CDX.dañado"), and only under exclusive use of the data
 // directory: `lock` (this copy's, held shared or exclusively) is made
 // exclusive for that moment and given back as it was. Index files that are
