@@ -60,7 +60,7 @@ std::optional<Preparation> prepareAsStartUp(VerbDirectory& d) {
   config::finishInterruptedRestore(d.dir, d.lock, &d.ws.env());
   Preparation done;
   done.created = store::CREAFI(d.ws);
-  done.indexes = store::INDEXAFI(d.ws);
+  done.indexes = store::INDEXAFI(d.ws, d.lock);
   // A copy killed while writing may have left records ahead of their keys.
   if (d.lock.foundDeadCopies()) {
     store::ABREFI(d.ws);

@@ -82,10 +82,10 @@ store::OpenWait tableWait(ui::UiPort& ui, const StartupSteps& steps) {
   };
 }
 
-void openWithIndexes(store::Workspace& ws, const store::DataDirLock& lock, ui::UiPort& ui,
+void openWithIndexes(store::Workspace& ws, store::DataDirLock& lock, ui::UiPort& ui,
                      const StartupSteps& steps) {
   const store::OpenWait wait = tableWait(ui, steps);
-  const store::IndexReport report = store::INDEXAFI(ws, wait);
+  const store::IndexReport report = store::INDEXAFI(ws, lock, wait);
   for (const std::string& kept : report.setAside) ui.info(store::setAsideNotice(kept));
   store::ABREFI(ws, wait);
   // A copy killed while writing may have left records ahead of their keys.

@@ -1116,4 +1116,85 @@ void CdxFile::rebuildFrom(int order, const EntrySource& sorted) {
   entries_.erase(order);
 }
 
+// ---- audit ----------------------------------------------------------------------
+
+std::vector<std::string> CdxFile::audit() {
+  Lock lock(*this, false);
+  std::vector<std::string> problems;
+  try {
+    readDirectory();
+  } catch (const EngineError& e) {
+    problems.push_back("directorio de etiquetas: " + e.detail());
+    return problems;
+  }
+  const uint64_t size = fileSize();
+  std::map<uint32_t, std::string> owner;  // every page in use, and by what
+  const auto claim = [&](uint32_t at, const std::string& who) {
+    const auto [it, fresh] = owner.emplace(at, who);
+    if (fresh) return true;
+    problems.push_back(it->second == who ? who + " pasa dos veces por la página " + std::to_string(at)
+                                         : "página " + std::to_string(at) + " usada por " + it->second + " y por " + who);
+    return false;
+  };
+  // A tree is walked page by page, each page claimed before it is read, so a
+  // loop or a page shared with another tree stops the walk at once.
+  const auto walkTree = [&](uint32_t root, int keyLength, char fill, const std::string& who) {
+    std::function<void(uint32_t, size_t)> walk = [&](uint32_t at, size_t depth) {
+      if (depth > kMaxDepth) {
+        problems.push_back(who + ": árbol demasiado profundo");
+        return;
+      }
+      if (at % kPage != 0 || uint64_t(at) + kPage > size) {
+        problems.push_back(who + ": página " + std::to_string(at) + " fuera del archivo");
+        return;
+      }
+      if (!claim(at, who)) return;
+      const Node n = readNode(at, keyLength, fill);
+      if (!n.leaf() && n.keys.empty()) problems.push_back(who + ", página " + std::to_string(at) + ": página interior vacía");
+      for (uint32_t child : n.children) walk(child, depth + 1);
+    };
+    try {
+      walk(root, 0);
+    } catch (const EngineError& e) {
+      problems.push_back(who + ": " + e.detail());
+    }
+  };
+  claim(0, "el directorio de etiquetas");
+  claim(kPage, "el directorio de etiquetas");
+  walkTree(le32(page(0), 0), 10, ' ', "el directorio de etiquetas");
+  std::set<std::string> names;
+  for (const CdxTag& t : tags_) {
+    const std::string who = "la etiqueta " + t.name;
+    if (!names.insert(t.name).second) problems.push_back("la etiqueta " + t.name + " está dos veces en el directorio");
+    if (t.header % kPage != 0 || uint64_t(t.header) + 2 * kPage > size) {
+      problems.push_back("cabecera de " + who + " fuera del archivo");
+      continue;
+    }
+    const bool first = claim(t.header, "la cabecera de " + who);
+    const bool second = claim(t.header + kPage, "la cabecera de " + who);
+    if (!first || !second) continue;
+    walkTree(t.root, t.keyLength, t.fill, who);
+  }
+  // The free list as it stands on file, followed no further than the file has pages.
+  uint32_t at = le32(page(0), 4);
+  std::set<uint32_t> free;
+  while (at != 0) {
+    if (at % kPage != 0 || uint64_t(at) + kPage > size) {
+      problems.push_back("la lista de páginas libres sale del archivo en " + std::to_string(at));
+      break;
+    }
+    if (const auto used = owner.find(at); used != owner.end()) {
+      problems.push_back("la lista de páginas libres pasa por la página " + std::to_string(at) + ", usada por " +
+                         used->second);
+      break;
+    }
+    if (!free.insert(at).second) {
+      problems.push_back("la lista de páginas libres vuelve sobre sí misma en la página " + std::to_string(at));
+      break;
+    }
+    at = le32(page(at), 0);
+  }
+  return problems;
+}
+
 }  // namespace canalix::store

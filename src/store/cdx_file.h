@@ -80,6 +80,12 @@ class CdxFile {
   // Problems of the tree of tag `order` (links, order of keys, interior keys
   // that are not the highest of their page), in Spanish; empty when sound.
   std::vector<std::string> verify(int order);
+  // Problems of the file as a whole, in Spanish; empty when sound: the tag
+  // directory (its tree readable, each name once), every page of the
+  // directory and of every tag reached exactly once across them all and
+  // readable, no interior page without keys, and the free-page list inside
+  // the file, ending, and clear of every page in use.
+  std::vector<std::string> audit();
 
   // Changes, each under the exclusive index lock.
   void insert(int order, const IndexEntry& e);

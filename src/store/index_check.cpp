@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "store/file_layer.h"
+#include "store/names.h"
 #include "store/work_area_state.h"
 
 namespace canalix::store {
@@ -49,6 +50,9 @@ std::vector<std::string> checkIndex(WorkArea& area, const KeyText& showKey) {
   // looked at. A record another copy holds locked is being written: its new
   // bytes may be in the table while its keys wait for this lock.
   const CdxFile::ReadScope hold(*s.index);
+  // A file whose pages are shared, looped or lost is not walked further.
+  problems = s.index->audit();
+  if (!problems.empty()) return problems;
   const uint32_t count = area.LASTREC();
   const auto beingWritten = writtenByOthers(s);
   for (size_t i = 0; i < s.orders.size(); ++i) {
@@ -140,6 +144,20 @@ std::vector<std::string> checkTagList(WorkArea& area, std::span<const TagDef> ex
     if (forText != kOrderFor)
       problems.push_back(where + ": su condición es \"" + forText + "\" y debe ser \"" + std::string(kOrderFor) + "\"");
   }
+  return problems;
+}
+
+std::vector<std::string> indexFileDamage(WorkArea& area, std::string_view table, bool trees) {
+  WorkArea::State& s = *area.state();
+  if (!s.index) return {};
+  const CdxFile::ReadScope hold(*s.index);
+  // The reorganisation names the one tag of USUARIOS after the table.
+  std::vector<std::string> problems =
+      checkTagList(area, tableOrders(table), sameName(table, "USUARIOS") ? "USUARIOS" : "");
+  for (std::string& p : s.index->audit()) problems.push_back(std::move(p));
+  if (!problems.empty() || !trees) return problems;
+  for (size_t order = 1; order <= s.orders.size(); ++order)
+    for (std::string& p : s.index->verify(int(order))) problems.push_back(std::move(p));
   return problems;
 }
 

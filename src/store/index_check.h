@@ -48,4 +48,14 @@ std::string indexesUpToDateNotice(const std::vector<std::string>& tables);
 std::vector<std::string> checkTagList(WorkArea& area, std::span<const TagDef> expected,
                                       std::string_view alsoNamed = {});
 
+// Why the index file attached to `area`, the table `table` of the catalogue,
+// cannot be worked with, one Spanish line each; empty when it can: its tags
+// against the order table (checkTagList), the file as a whole
+// (CdxFile::audit) and each tag's tree (CdxFile::verify), all read under one
+// hold of the index lock. Start-up sets aside a file for which this is not
+// empty. Without `trees`, a tree whose links or upper keys are wrong (what a
+// copy killed mid-split leaves, mended by bringOrdersUpToDate) is not
+// counted. Throws 32/1012 naming the index file when a page cannot be read.
+std::vector<std::string> indexFileDamage(WorkArea& area, std::string_view table, bool trees = true);
+
 }  // namespace canalix::store

@@ -369,7 +369,7 @@ void rebuildEveryTable(Workspace& ws, const ReorgOptions& options) {
 
 void reopenShared(Workspace& ws, DataDirLock& lock) {
   lock.share();
-  INDEXAFI(ws);
+  INDEXAFI(ws, lock);
   ABREFI(ws);
 }
 

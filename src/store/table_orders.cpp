@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "store/file_layer.h"
+#include "store/index_check.h"
 #include "store/names.h"
 #include "store/retry_locks.h"
 
@@ -104,20 +106,58 @@ std::filesystem::path indexPath(const Workspace& ws, const std::string& table) {
                     "la tabla está en uso exclusivo por otro puesto");
 }
 
-// True when the table opens with its index file and every tag reads. A table
-// another copy holds is waited for: that copy may be building this very index.
-bool indexReadable(Workspace& ws, const std::string& table, const std::filesystem::path& index,
-                   const OpenWait& wait) {
+// Why the index file of `table` cannot be worked with; empty when it can. A
+// table another copy holds is waited for: that copy may be building this
+// very index.
+std::vector<std::string> indexDamage(Workspace& ws, const std::string& table, const std::filesystem::path& index,
+                                     const OpenWait& wait, bool trees) {
   const std::string alias = "INDEXAFI$" + table;
+  const auto aboutIndex = [&index](const EngineError& e) {
+    return sameName(std::filesystem::path(e.file()).filename().string(), index.filename().string());
+  };
   try {
     if (!openWaiting(ws, table + ".DBF", alias, true, true, wait)) heldByAnotherCopy("INDEXAFI", table);
   } catch (const EngineError& e) {
-    if (!sameName(std::filesystem::path(e.file()).filename().string(), index.filename().string())) throw;
-    return false;
+    if (!aboutIndex(e)) throw;
+    return {e.detail()};
   }
-  ws.area(alias).DBCLOSEAREA();
-  return true;
+  WorkArea& area = ws.area(alias);
+  std::vector<std::string> problems;
+  try {
+    problems = indexFileDamage(area, table, trees);
+  } catch (const EngineError& e) {
+    area.DBCLOSEAREA();
+    if (!aboutIndex(e)) throw;
+    return {e.detail()};
+  }
+  area.DBCLOSEAREA();
+  return problems;
 }
+
+// Exclusive use of the data directory for as long as it lives, through the
+// copy's own lock, which is then given back as it was held. Refused with
+// 32/1012 naming the damaged index file while other copies work there.
+class ExclusiveUse {
+ public:
+  ExclusiveUse(DataDirLock& lock, const std::filesystem::path& index, const std::vector<std::string>& problems)
+      : lock_(lock), wasExclusive_(lock.exclusive()), wasShared_(lock.held() && !lock.exclusive()) {
+    if (!wasExclusive_ && lock_.makeExclusive() != LockResult::kGranted)
+      throw EngineError(err::kCorrupt, err::kCorruptSub, "INDEXAFI", index.string(),
+                        "el índice está dañado (" + problems.front() +
+                            ") y otros puestos están trabajando con CANALIX; cierre CANALIX en los demás puestos y "
+                            "vuelva a entrar para construirlo de nuevo");
+  }
+  ~ExclusiveUse() {
+    if (wasShared_) lock_.share();
+    if (!wasExclusive_ && !wasShared_) lock_.release();
+  }
+  ExclusiveUse(const ExclusiveUse&) = delete;
+  ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+
+ private:
+  DataDirLock& lock_;
+  bool wasExclusive_, wasShared_;
+};
 
 // Builds the index file of `name` unless another copy built it meanwhile.
 // False when it was found built.
@@ -146,20 +186,41 @@ bool buildIndex(Workspace& ws, const std::string& name, const OpenWait& wait) {
 
 }  // namespace
 
-IndexReport INDEXAFI(Workspace& ws, const OpenWait& wait) {
+namespace {
+
+// INDEXAFI with this copy's lock, or with none: a lock of its own is then
+// opened when exclusive use is needed.
+IndexReport buildMissingOrDamaged(Workspace& ws, DataDirLock* lock, const OpenWait& wait) {
   IndexReport report;
   for (const TableTags& t : kIndexed) {
     const std::string name(t.table);
     const std::filesystem::path index = indexPath(ws, name);
     std::error_code ec;
     if (std::filesystem::exists(index, ec)) {
-      if (indexReadable(ws, name, index, wait)) continue;
+      // After a copy died, a tree it left half-split is built again in place
+      // once the tables are open (bringIndexesUpToDate), even beside other copies.
+      const bool trees = !(lock && lock->foundDeadCopies());
+      const std::vector<std::string> problems = indexDamage(ws, name, index, wait, trees);
+      if (problems.empty()) continue;
+      std::optional<DataDirLock> own;
+      // Never renamed under a copy that may have it open.
+      const ExclusiveUse alone(lock ? *lock : own.emplace(ws.dataDir(), &ws.env()), index, problems);
       report.setAside.push_back(renameAside(ws.env(), index, ".dañado").filename().string());
+      if (buildIndex(ws, name, wait)) report.built.push_back(name);
+      continue;
     }
     if (buildIndex(ws, name, wait)) report.built.push_back(name);
   }
   return report;
 }
+
+}  // namespace
+
+IndexReport INDEXAFI(Workspace& ws, DataDirLock& lock, const OpenWait& wait) {
+  return buildMissingOrDamaged(ws, &lock, wait);
+}
+
+IndexReport INDEXAFI(Workspace& ws, const OpenWait& wait) { return buildMissingOrDamaged(ws, nullptr, wait); }
 
 void ABREFI(Workspace& ws, const OpenWait& wait) {
   try {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/data_dir_lock.h"
 #include "store/retry_locks.h"
 #include "store/table_engine.h"
 
@@ -36,14 +37,27 @@ struct IndexReport {
   std::vector<std::string> setAside;  // damaged index files, by the name they were kept under
 };
 
-// For each indexed table whose index file is missing or cannot be read,
-// opens it exclusively, builds its tags and closes it. A damaged index file
-// is first renamed aside intact ("SOCIOS.CDX.dañado"). Index files that can
-// be read are left as they are. A table another copy holds (building its
-// index at the same moment) is waited for through `wait`, and its index then
+// For each indexed table whose index file is missing or damaged, opens it
+// exclusively, builds its tags and closes it. An index file is damaged when
+// it cannot be read, or when its tags differ from the order table, a page of
+// it is reached twice or cannot be read, its free-page list is not clear of
+// the pages in use, or a tag's tree is not sound (indexFileDamage): every
+// page of every tag is read. When `lock` found a copy that died, a tree's
+// wrong links are left to bringIndexesUpToDate, which builds that tag again
+// in place. A damaged index file is first renamed aside
+// intact ("SOCIOS.CDX.dañado"), and only under exclusive use of the data
+// directory: `lock` (this copy's, held shared or exclusively) is made
+// exclusive for that moment and given back as it was. Index files that are
+// sound are left as they are. A table another copy holds (building its index
+// at the same moment) is waited for through `wait`, and its index then
 // judged as it stands.
 // Requires: the tables closed in `ws`. Throws 21/1001 naming the table when
-// `wait` gives up: a table without its index cannot be shared.
+// `wait` gives up: a table without its index cannot be shared; throws 32/1012
+// naming the index file, with nothing renamed, when it is damaged and other
+// copies of the program are working in the directory.
+IndexReport INDEXAFI(Workspace& ws, DataDirLock& lock, const OpenWait& wait = waitUpTo(kTableWaitSeconds));
+// The same for a caller that holds no lock of the directory: exclusive use
+// is asked through a lock of its own.
 IndexReport INDEXAFI(Workspace& ws, const OpenWait& wait = waitUpTo(kTableWaitSeconds));
 
 // Opens the tables for the run, shared, each under its name, with its index
