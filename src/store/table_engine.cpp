@@ -105,6 +105,13 @@ void WorkArea::DBGOBOTTOM() {
 }
 
 void WorkArea::DBSKIP(long n) {
+  // In key order the record count is measured only where needed (a key of a
+  // record beyond the last known, end of file): no look at the file's size
+  // per step.
+  if (s_->order && n != 0 && !s_->changed) {
+    s_->bof = false;
+    return orderedSkip(*this, *s_, n, 0);
+  }
   const uint32_t count = LASTREC();
   flush(*this, *s_, count);
   s_->bof = false;
@@ -374,6 +381,7 @@ void WorkArea::DBPACK() {
 }
 
 void WorkArea::DBEVAL(const std::function<void(WorkArea&)>& action, const std::function<bool(WorkArea&)>& forCondition) {
+  const ReadBurst burst(*this);
   for (DBGOTOP(); !Eof(); DBSKIP())
     if (!forCondition || forCondition(*this)) action(*this);
 }

@@ -131,7 +131,9 @@ class BrowseModel : public QAbstractTableModel {
   // The row of the area's current record, or -1 at end of file.
   int rowOfCurrent() const {
     if (area_.Eof()) return -1;
-    if (countsByIndex(area_)) return int(area_.ORDKEYNO()) - 1;
+    // In key order, under a filter too (the engine reads the records of the
+    // keys above in bulk); in record order a walk.
+    if (area_.INDEXORD() != 0) return int(area_.ORDKEYNO()) - 1;
     const uint32_t want = area_.RECNO();
     KeepPosition keep(area_);
     int n = 0;
@@ -154,6 +156,7 @@ class BrowseModel : public QAbstractTableModel {
     window_.clear();
     windowStart_ = std::max(0, n - kWindowRows / 4);
     KeepPosition keep(area_);
+    const store::ReadBurst burst(area_);
     if (!area_.ORDKEYGOTO(uint32_t(windowStart_ + 1))) return;
     for (int i = 0; i < kWindowRows && windowStart_ + i < count_ && !area_.Eof(); ++i) {
       window_.push_back(readRow());
