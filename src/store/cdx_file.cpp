@@ -18,7 +18,8 @@ namespace canalix::store {
 namespace {
 
 constexpr uint32_t kPage = 512;
-constexpr uint32_t kReadAhead = 16;  // pages read at once
+constexpr uint32_t kReadAhead = 8;       // pages read at once
+constexpr uint32_t kLongReadAhead = 64;  // pages read at once going on from the last read
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint64_t kLockByte = 0x7FFFFFFE;
 constexpr int kLeafRoom = 488;       // bytes of an empty leaf after its 24-byte header
@@ -317,10 +318,13 @@ const std::string& CdxFile::page(uint32_t offset) {
   if (offset % kPage != 0) corrupt("puntero de página " + std::to_string(offset) + " no múltiplo de 512");
   // The pages after it come with it: the leaves of a tag built in one go lie
   // one after another, so that a walk or a count finds its next leaves read.
-  std::string run(size_t(kReadAhead) * kPage, '\0');
+  // A read that goes on where the last one ended reads further ahead.
+  const uint32_t pages = offset == nextRun_ ? kLongReadAhead : kReadAhead;
+  std::string run(size_t(pages) * kPage, '\0');
   size_t got = 0;
   if (const int rc = env_.read(fd_, offset, run.data(), run.size(), got)) ioFailed(rc);
   if (got < kPage) corrupt("página " + std::to_string(offset) + " fuera del archivo");
+  nextRun_ = offset + uint32_t(got / kPage * kPage);
   for (size_t at = kPage; at + kPage <= got; at += kPage)
     if (!pages_.find(offset + uint32_t(at))) pages_.put(offset + uint32_t(at), run.substr(at, kPage));
   return pages_.put(offset, run.substr(0, kPage));
@@ -400,7 +404,7 @@ CdxFile::Node CdxFile::readNode(uint32_t offset, int keyLength, char fill) {
       24 + count * bpe > int(kPage))
     corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
   size_t pos = kPage;
-  std::string prev;
+  n.keys.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
     uint64_t v = 0;
     for (int b = bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * bpe + b)]);
@@ -408,12 +412,17 @@ CdxFile::Node CdxFile::readNode(uint32_t offset, int keyLength, char fill) {
     const int dup = int((v >> recBits) & mask(dupBits));
     const int trail = int((v >> (recBits + dupBits)) & mask(trailBits));
     const int len = keyLength - dup - trail;
-    if (len < 0 || size_t(dup) > prev.size() || pos < size_t(24 + count * bpe + len))
+    const int before = i == 0 ? 0 : keyLength;  // bytes of the key before, to take the duplicates from
+    if (len < 0 || dup > before || pos < size_t(24 + count * bpe + len))
       corrupt("hoja " + std::to_string(offset) + " con claves no válidas");
     pos -= size_t(len);
-    std::string key = prev.substr(0, size_t(dup)) + p.substr(pos, size_t(len)) + std::string(size_t(trail), fill);
-    n.keys.push_back({key, rec});
-    prev = std::move(key);
+    // Built in place from the key before: one allocation per key, none for short keys.
+    std::string key;
+    key.reserve(size_t(keyLength));
+    if (dup > 0) key.append(n.keys.back().key, 0, size_t(dup));
+    key.append(p, pos, size_t(len));
+    key.append(size_t(trail), fill);
+    n.keys.push_back({std::move(key), rec});
   }
   checkSorted(n, offset);
   return n;

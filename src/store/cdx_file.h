@@ -213,6 +213,7 @@ class CdxFile {
   PageCache<std::string> pages_{4096};
   PageCache<std::shared_ptr<const Node>> nodes_{2048};  // decoded pages of the tags' trees
   std::map<int, uint32_t> cursor_;                      // by order: the leaf its last visit ended in
+  uint32_t nextRun_ = 0;  // the page after the last pages read
   int burstDepth_ = 0;
   bool burstHeld_ = false;  // the shared lock is kept for the burst's next read
   int burstReads_ = 0;
