@@ -187,6 +187,8 @@ class CdxFile::Lock {
 
 void CdxFile::beginBurst() { ++burstDepth_; }
 
+void CdxFile::releaseBursts() { Lock::releaseAllBursts(); }
+
 void CdxFile::endBurst() {
   if (burstDepth_ == 0) return;
   if (--burstDepth_ == 0) releaseBurst();

@@ -152,6 +152,9 @@ class CdxFile {
   static constexpr std::chrono::microseconds kBurstTime{2000};
   void beginBurst();
   void endBurst();
+  // Lets go the lock every burst of this process keeps (before a lock on a
+  // table, which another copy may hold while it waits for an index lock).
+  static void releaseBursts();
 
   // Holds the shared lock across several reads, so that they see one state
   // of the file while other copies wait to change it.

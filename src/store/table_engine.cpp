@@ -234,6 +234,7 @@ void WorkArea::put(const std::string& field, const Value& value) {
 
 bool WorkArea::DBAPPEND() {
   State& s = *s_;
+  CdxFile::releaseBursts();  // a copy holding what this lock waits for may be waiting for an index
   ws_.setNetErr(false);
   if (s.readOnly) throw EngineError(err::kReadOnly, err::kReadOnlySub, "DBAPPEND", s.file->name(), "tabla abierta solo para lectura");
   flush(*this, s, LASTREC());
@@ -400,6 +401,7 @@ static void releaseLocks(WorkArea::State& s) {
 
 bool WorkArea::RLOCK() {
   State& s = *s_;
+  CdxFile::releaseBursts();  // a copy holding what this lock waits for may be waiting for an index
   const uint32_t count = LASTREC();
   flush(*this, s, count);
   if (!s.shared) return true;
@@ -419,6 +421,7 @@ bool WorkArea::RLOCK() {
 
 bool WorkArea::FLOCK() {
   State& s = *s_;
+  CdxFile::releaseBursts();  // a copy holding what this lock waits for may be waiting for an index
   flush(*this, s, LASTREC());
   if (!s.shared) return true;
   if (s.fileLocked) return true;

@@ -136,6 +136,10 @@ class WorkArea {
   void ORDSCOPE(int which, const std::optional<Value>& value);
   // Visible keys of the controlling order (records without one), and the current record's position among them.
   uint32_t ORDKEYCOUNT();
+  // The visible records, as a walk from the top would count them: in key
+  // order ORDKEYCOUNT; in record order every record is read, in large
+  // sequential reads (the filter decides). The area keeps its place.
+  uint32_t visibleCount();
   uint32_t ORDKEYNO();
   // Stands on the n-th (from 1) visible key of the controlling order, within
   // the scopes, as ORDKEYNO counts them; in record order on the n-th visible

@@ -230,7 +230,7 @@ void requireRecord(WorkArea::State& s, uint32_t recno) {
   if (recno >= 1 && recno <= (s.shared ? s.knownRecords : s.count)) return;
   if (s.shared) s.knownRecords = records(s);
   if (recno < 1 || recno > records(s))
-    throw EngineError(err::kCorrupt, err::kCorruptSub, "índice", s.index->path().string(),
+    throw EngineError(err::kCorrupt, err::kCorruptSub, "índice", (s.index ? s.index->path() : s.file->path()).string(),
                       "el registro " + std::to_string(recno) + " no existe en la tabla");
 }
 
@@ -266,7 +266,8 @@ std::vector<char> visibleRecords(WorkArea& area, WorkArea::State& s, std::vector
   std::vector<char> visible(recnos.empty() ? 0 : size_t(recnos.back()) + 1, 0);
   if (!recnos.empty()) requireRecord(s, recnos.back());
   const size_t length = s.file->recordLength();
-  std::string chunk;
+  // Left uninitialised: every read fills what it uses.
+  const std::unique_ptr<char[]> chunk(new char[std::max(kReadBytes, length)]);
   s.entry.reset();
   for (size_t i = 0; i < recnos.size();) {
     const uint32_t first = recnos[i];
@@ -274,10 +275,10 @@ std::vector<char> visibleRecords(WorkArea& area, WorkArea::State& s, std::vector
     while (j + 1 < recnos.size() && size_t(recnos[j + 1] - first + 1) * length <= kReadBytes &&
            size_t(recnos[j + 1] - recnos[j]) * length <= kGapBytes)
       ++j;
-    s.file->readRecords(first, recnos[j] - first + 1, chunk);
+    s.file->readRecords(first, recnos[j] - first + 1, chunk.get());
     for (size_t k = i; k <= j; ++k) {
       const uint32_t r = recnos[k];
-      s.buffer.assign(chunk, size_t(r - first) * length, length);
+      s.buffer.assign(chunk.get() + size_t(r - first) * length, length);
       s.recno = r;
       s.eof = false;
       visible[r] = s.buffer[0] != '*' && (!s.filter || s.filter(area));
@@ -455,6 +456,25 @@ uint32_t WorkArea::ORDKEYCOUNT() {
   if (s_->changed) flush(*this, *s_, LASTREC());
   if (!s_->filter) return Sequence(*s_).countInScope();
   return countKeys(*this, *s_, false);
+}
+
+uint32_t WorkArea::visibleCount() {
+  State& s = *s_;
+  if (s.order != 0) return ORDKEYCOUNT();
+  const uint32_t count = LASTREC();
+  flush(*this, s, count);
+  const std::string buffer = s.buffer;
+  const uint32_t recno = s.recno;
+  const bool eof = s.eof;
+  const std::optional<IndexEntry> entry = s.entry;
+  std::vector<uint32_t> all(count);
+  for (uint32_t n = 0; n < count; ++n) all[n] = n + 1;
+  const std::vector<char> visible = visibleRecords(*this, s, std::move(all));
+  s.buffer = buffer;
+  s.recno = recno;
+  s.eof = eof;
+  s.entry = entry;
+  return uint32_t(std::count(visible.begin(), visible.end(), char(1)));
 }
 
 uint32_t WorkArea::ORDKEYNO() {

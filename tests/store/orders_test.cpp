@@ -476,6 +476,49 @@ TEST_F(ManyMembersTest, AWalkReadsEachRecordOnceAndTheIndexAndTheFileSizeSeldom)
   EXPECT_LE(env.tableSizes, 4);
 }
 
+// A walk holds the shared index lock across its steps, but lets it go now
+// and then: another copy appending (which changes the index) gets in while
+// the walk goes on, and the walk's next counts see its record.
+TEST_F(ManyMembersTest, ABurstOfReadsLetsAWritingCopyIn) {
+  Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "SOCIOS.DBF", "", true));
+  WorkArea& t = ws.current();
+  t.DBSETORDER(2);
+  const ReadBurst burst(t);
+  t.DBGOTOP();
+  EXPECT_EQ(t.ORDKEYCOUNT(), kMembers);  // the burst holds the lock from here
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int rc = 1;
+    try {
+      Workspace other(dir);
+      if (other.DBUSEAREA(true, "SOCIOS.DBF", "", true) && other.current().DBAPPEND()) {
+        other.current().put("NumSocio", std::string("0000A"));
+        other.DBCLOSEALL();
+        rc = 0;
+      }
+    } catch (...) {
+      rc = 3;
+    }
+    _exit(rc);
+  }
+  // Walk round the order until the other copy is done.
+  int status = 0;
+  long steps = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0 && steps < 50000000) {
+    t.DBSKIP();
+    if (t.Eof()) t.DBGOTOP();
+    ++steps;
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "the other copy never got the index lock in " << steps << " steps";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(t.ORDKEYCOUNT(), kMembers + 1);
+  t.DBGOTOP();
+  EXPECT_EQ(t.getText("NumSocio"), "0000 ");
+  t.DBSKIP();
+  EXPECT_EQ(t.getText("NumSocio"), "0000A");
+}
+
 TEST_F(ManyMembersTest, FilteredCountsReadTheTableInBulkAndAgreeWithTheWalk) {
   canalix::testing::CountingFileLayer env;
   Workspace ws(dir, &env);
@@ -522,6 +565,15 @@ TEST_F(ManyMembersTest, FilteredCountsReadTheTableInBulkAndAgreeWithTheWalk) {
     }
     t.DBCLEARFILTER();
   }
+  // In record order the filter is applied to the whole table, in bulk too.
+  t.DBSETORDER(0);
+  hideInactive(t);
+  t.DBGOTO(77);
+  env.reset();
+  EXPECT_EQ(t.visibleCount(), kMembers - kMembers / 10);
+  EXPECT_LE(env.tableReads, 4);
+  EXPECT_EQ(t.RECNO(), 77u);
+  EXPECT_EQ(t.getText("Nombre"), "SOCIO " + std::to_string((77 * 7919) % kMembers) + std::string(30 - 10, ' '));
 }
 
 }  // namespace

@@ -34,9 +34,6 @@ class KeepPosition {
   bool eof_;
 };
 
-// Counting in record order, and under a filter, needs the records; in key
-// order the index counts alone.
-bool countsByIndex(store::WorkArea& area) { return area.INDEXORD() != 0 && area.filterText().empty(); }
 
 }  // namespace
 
@@ -143,14 +140,8 @@ class BrowseModel : public QAbstractTableModel {
   }
 
  private:
-  int countRows() const {
-    if (countsByIndex(area_)) return int(area_.ORDKEYCOUNT());
-    if (area_.INDEXORD() != 0) return int(area_.ORDKEYCOUNT());  // the filter reads through the order
-    KeepPosition keep(area_);
-    int n = 0;
-    for (area_.DBGOTOP(); !area_.Eof(); area_.DBSKIP()) ++n;
-    return n;
-  }
+  // Under a filter, or in record order, the engine reads the records in bulk.
+  int countRows() const { return int(area_.visibleCount()); }
 
   void readWindow(int n) const {
     window_.clear();
