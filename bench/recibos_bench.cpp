@@ -333,9 +333,13 @@ Figures engine(const fs::path& dir, const fs::path& importFile, const std::vecto
     f.time["count"] = w.read();
     t.DBSETORDER(11);
     w = Stopwatch();
-    for (t.DBGOTOP(); !t.Eof(); t.DBSKIP()) {
-      ++walked;
-      readRow(t, sink);
+    {
+      // A walk is a burst of reads, as DBEVAL and the copies make it.
+      const ReadBurst burst(t);
+      for (t.DBGOTOP(); !t.Eof(); t.DBSKIP()) {
+        ++walked;
+        readRow(t, sink);
+      }
     }
     f.time["walk"] = w.read();
 

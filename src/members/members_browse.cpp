@@ -99,13 +99,7 @@ bool LOCATOR(store::WorkArea& area, std::string_view typed) {
 
 std::string counterText(uint32_t count) { return output::PADL(std::to_string(count % 100000), 5, '0'); }
 
-std::string PONNUMERO(store::WorkArea& area) {
-  if (area.INDEXORD() != 0) return counterText(area.ORDKEYCOUNT());
-  Standing keep(area);
-  uint32_t n = 0;
-  for (area.DBGOTOP(); !area.Eof(); area.DBSKIP()) ++n;
-  return counterText(n);
-}
+std::string PONNUMERO(store::WorkArea& area) { return counterText(area.visibleCount()); }
 
 // --- Inactive members -----------------------------------------------------------
 

@@ -185,7 +185,10 @@ MembersBrowser::MembersBrowser(ui::UiPort& ui, store::Workspace& ws, int year, s
   setWindowFlag(Qt::WindowMaximizeButtonHint);
 
   // The state the browser opens in: the first order, the inactive filter of
-  // the configuration, the first member and its parcels and receipts.
+  // the configuration, the first member and its parcels and receipts. The
+  // lists are counted and their first rows read in one burst of reads of
+  // each index file.
+  const store::ReadBurst members(socios_), parcels(parcelas_), receipts(recibos_);
   ORDEN(socios_, memberOrderTabs(), 0);
   applyInactiveFilter(socios_, config::showInactiveMembers(ws_));
   socios_.DBGOTOP();
@@ -594,7 +597,9 @@ void MembersBrowser::updateButtons() {
   for (const auto& [b, on] : states) buttons_[b]->setEnabled(on);
 }
 
-void MembersBrowser::updateCounter() { counter_->setText(ui::toQt(PONNUMERO(socios_))); }
+// The counter shows the list's rows, which are the visible records PONNUMERO
+// counts: counted once, with the list.
+void MembersBrowser::updateCounter() { counter_->setText(ui::toQt(counterText(uint32_t(members_->rows())))); }
 
 void MembersBrowser::refreshAll() {
   members_->refresh();
@@ -654,8 +659,8 @@ void MembersBrowser::viewSelection() {
 void MembersBrowser::newMember() {
   if (!ALTASOCIO(this, ui_, ws_, true)) return;
   // SOCIOS stands on the new member.
-  updateCounter();
   refreshAll();
+  updateCounter();
 }
 
 void MembersBrowser::editMember() {
@@ -663,8 +668,8 @@ void MembersBrowser::editMember() {
   if (!ALTASOCIO(this, ui_, ws_, false)) return;
   // A new name moves the member in the order; a member made inactive may
   // leave the list.
-  updateCounter();
   refreshAll();
+  updateCounter();
 }
 
 void MembersBrowser::memberNotes() {
@@ -680,8 +685,8 @@ void MembersBrowser::deleteMember() {
   if (selection_.contains(socios_.RECNO())) selection_.toggle(socios_);
   socios_.DBSKIP();
   if (socios_.Eof()) socios_.DBGOBOTTOM();
-  updateCounter();
   refreshAll();
+  updateCounter();
 }
 
 // --- Parcels --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "store/engine_error.h"
@@ -18,6 +19,8 @@ namespace canalix::store {
 namespace {
 
 constexpr uint32_t kPage = 512;
+constexpr uint32_t kReadAhead = 8;       // pages read at once
+constexpr uint32_t kLongReadAhead = 64;  // pages read at once going on from the last read
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint64_t kLockByte = 0x7FFFFFFE;
 constexpr int kLeafRoom = 488;       // bytes of an empty leaf after its 24-byte header
@@ -179,12 +182,34 @@ class CdxFile::Lock {
   Lock(CdxFile& f, bool exclusive) : f_(f) {
     if (exclusive && f.readOnly_)
       throw EngineError(err::kReadOnly, err::kReadOnlySub, "índice", f.path_.string(), "índice abierto solo para lectura");
+    // A change waits for no burst of this process, whatever area of the file
+    // it comes through: two areas on one table lock against each other.
+    if (exclusive) releaseAllBursts();
+    if (f.lockDepth_ == 0 && f.burstHeld_) {
+      // The lock a burst kept serves this read while it is young; a change,
+      // or a read after it aged, lets it go so that waiting copies get in.
+      if (!exclusive && ++f.burstReads_ < kBurstReads &&
+          std::chrono::steady_clock::now() - f.burstSince_ < kBurstTime) {
+        ++f.lockDepth_;
+        return;
+      }
+      f.releaseBurst();
+      std::this_thread::yield();
+    }
     if (f.lockDepth_ == 0 || (exclusive && !f.exclusive_)) {
       const LockResult r = f.env_.lock(f.fd_, kLockByte, 1, exclusive ? LockKind::kExclusive : LockKind::kShared, true);
       if (r != LockResult::kGranted)
         throw EngineError(err::kIndexLock, err::kIndexLockSub, "índice", f.path_.string(), "no se puede bloquear el índice");
       f.exclusive_ = f.exclusive_ || exclusive;
-      if (f.lockDepth_ == 0) f.refresh();
+      if (f.lockDepth_ == 0) {
+        f.refresh();
+        if (!exclusive && f.burstDepth_ > 0) {
+          burstHolders().push_back(&f);
+          f.burstHeld_ = true;
+          f.burstReads_ = 0;
+          f.burstSince_ = std::chrono::steady_clock::now();
+        }
+      }
     }
     ++f.lockDepth_;
   }
@@ -195,13 +220,47 @@ class CdxFile::Lock {
       f_.writeCounters();
       f_.changed_ = false;
     }
+    if (f_.burstHeld_ && !f_.exclusive_) return;  // kept for the burst's next read
+    f_.forgetBurst();
     f_.env_.unlock(f_.fd_, kLockByte, 1);
     f_.exclusive_ = false;
   }
 
  private:
+  // The files of this process whose bursts keep the lock.
+  static std::vector<CdxFile*>& burstHolders() {
+    static std::vector<CdxFile*> holders;
+    return holders;
+  }
+  static void releaseAllBursts() {
+    const std::vector<CdxFile*> holders = burstHolders();
+    for (CdxFile* f : holders) f->releaseBurst();
+  }
+  friend class CdxFile;
   CdxFile& f_;
 };
+
+void CdxFile::beginBurst() { ++burstDepth_; }
+
+void CdxFile::releaseBursts() { Lock::releaseAllBursts(); }
+
+void CdxFile::endBurst() {
+  if (burstDepth_ == 0) return;
+  if (--burstDepth_ == 0) releaseBurst();
+}
+
+void CdxFile::forgetBurst() {
+  if (!burstHeld_) return;
+  burstHeld_ = false;
+  auto& holders = Lock::burstHolders();
+  holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+}
+
+void CdxFile::releaseBurst() {
+  if (!burstHeld_) return;
+  forgetBurst();
+  if (lockDepth_ == 0) env_.unlock(fd_, kLockByte, 1);
+}
 
 CdxFile::ChangeScope::ChangeScope(CdxFile& f) : lock_(std::make_unique<Lock>(f, true)) {}
 CdxFile::ChangeScope::~ChangeScope() = default;
@@ -214,7 +273,10 @@ CdxFile::ReadScope::~ReadScope() = default;
 CdxFile::CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOnly)
     : env_(env), path_(std::move(path)), fd_(fd), readOnly_(readOnly) {}
 
-CdxFile::~CdxFile() { env_.close(fd_); }
+CdxFile::~CdxFile() {
+  forgetBurst();
+  env_.close(fd_);
+}
 
 void CdxFile::corrupt(const std::string& detail) const {
   throw EngineError(err::kCorrupt, err::kCorruptSub, "índice", path_.string(), detail);
@@ -291,6 +353,8 @@ void CdxFile::refresh() {
   freeHead_ = freeHead;
   counter_ = counter;
   pages_.clear();
+  nodes_.clear();
+  cursor_.clear();
   entries_.clear();
   directoryValid_ = false;
 }
@@ -307,20 +371,29 @@ std::string CdxFile::tagHeader(uint32_t offset) {
 }
 
 const std::string& CdxFile::page(uint32_t offset) {
-  auto it = pages_.find(offset);
-  if (it != pages_.end()) return it->second;
+  if (const std::string* cached = pages_.find(offset)) return *cached;
   if (offset % kPage != 0) corrupt("puntero de página " + std::to_string(offset) + " no múltiplo de 512");
-  std::string p(kPage, '\0');
+  // The pages after it come with it: the leaves of a tag built in one go lie
+  // one after another, so that a walk or a count finds its next leaves read.
+  // A read that goes on where the last one ended reads further ahead.
+  const uint32_t pages = offset == nextRun_ ? kLongReadAhead : kReadAhead;
+  std::string run(size_t(pages) * kPage, '\0');
   size_t got = 0;
-  if (const int rc = env_.read(fd_, offset, p.data(), kPage, got)) ioFailed(rc);
-  if (got != kPage) corrupt("página " + std::to_string(offset) + " fuera del archivo");
-  if (pages_.size() > 4096) pages_.clear();
-  return pages_[offset] = std::move(p);
+  if (const int rc = env_.read(fd_, offset, run.data(), run.size(), got)) ioFailed(rc);
+  if (got < kPage) corrupt("página " + std::to_string(offset) + " fuera del archivo");
+  nextRun_ = offset + uint32_t(got / kPage * kPage);
+  for (size_t at = kPage; at + kPage <= got; at += kPage)
+    if (!pages_.find(offset + uint32_t(at))) pages_.put(offset + uint32_t(at), run.substr(at, kPage));
+  return pages_.put(offset, run.substr(0, kPage));
 }
 
 void CdxFile::writePage(uint32_t offset, const std::string& bytes) {
   if (const int rc = env_.write(fd_, offset, bytes.data(), bytes.size())) ioFailed(rc);
-  for (uint32_t at = 0; at < bytes.size(); at += kPage) pages_[offset + at] = bytes.substr(at, kPage);
+  for (uint32_t at = 0; at < bytes.size(); at += kPage) {
+    pages_.put(offset + at, bytes.substr(at, kPage));
+    nodes_.erase(offset + at);
+  }
+  cursor_.clear();
   changed_ = true;
 }
 
@@ -354,7 +427,7 @@ void CdxFile::writeCounters() {
   putLe(b, 0, freeHead_, 4);
   putBe32(b, 4, counter_);
   if (const int rc = env_.write(fd_, 4, b.data(), 8)) ioFailed(rc);
-  if (auto it = pages_.find(0); it != pages_.end()) it->second.replace(4, 8, b);
+  if (std::string* cached = pages_.find(0)) cached->replace(4, 8, b);
 }
 
 void CdxFile::sync() {
@@ -853,7 +926,7 @@ void CdxFile::rootChanged(int order, uint32_t root) {
   putLe(b, 0, root, 4);
   const uint32_t header = order == 0 ? 0 : tags_[size_t(order - 1)].header;
   if (const int rc = env_.write(fd_, header, b.data(), 4)) ioFailed(rc);
-  if (auto it = pages_.find(header); it != pages_.end()) it->second.replace(0, 4, b);
+  if (std::string* cached = pages_.find(header)) cached->replace(0, 4, b);
   changed_ = true;
 }
 
@@ -920,6 +993,8 @@ void CdxFile::setFill(int order, char fill) {
   fills_[name] = fill;
   tags_[size_t(order - 1)].fill = fill;
   entries_.erase(order);
+  nodes_.clear();
+  cursor_.clear();
 }
 
 const std::vector<IndexEntry>& CdxFile::entries(int order) {
@@ -956,21 +1031,40 @@ void CdxFile::remove(int order, const IndexEntry& e) {
   entries_.erase(order);
 }
 
-std::pair<CdxFile::Node, long> CdxFile::startLeaf(const CdxTag& t, const IndexEntry& from, bool forward,
-                                                  bool inclusive) {
+std::shared_ptr<const CdxFile::Node> CdxFile::cachedNode(uint32_t offset, int keyLength, char fill) {
+  if (const auto* cached = nodes_.find(offset)) return *cached;
+  return nodes_.put(offset, std::make_shared<const Node>(readNode(offset, keyLength, fill)));
+}
+
+std::pair<std::shared_ptr<const CdxFile::Node>, long> CdxFile::startLeaf(int order, const CdxTag& t,
+                                                                         const IndexEntry& from, bool forward,
+                                                                         bool inclusive) {
   // "Past" is the first entry the visit must not start before (forward) or
   // the first it must not reach (backward): >= from, or > from.
   auto past = [&](const IndexEntry& k) { return inclusive != forward ? entryLess(from, k) : !entryLess(k, from); };
-  Node node = readNode(t.root, t.keyLength, t.fill);
-  for (size_t depth = 0; !node.leaf(); ++depth) {
-    if (node.keys.empty() || depth > kMaxDepth) corrupt("árbol de la etiqueta " + t.name + " no válido");
+  auto position = [&](const Node& leaf) {
+    const long i = long(std::partition_point(leaf.keys.begin(), leaf.keys.end(),
+                                             [&](const IndexEntry& k) { return !past(k); }) -
+                        leaf.keys.begin());
+    return forward ? i : i - 1;
+  };
+  // The leaf the last visit ended in serves when `from` lies within its keys:
+  // the entries next to it are then in it or in its neighbours.
+  if (auto c = cursor_.find(order); c != cursor_.end())
+    if (const auto* cached = nodes_.find(c->second)) {
+      const std::shared_ptr<const Node> leaf = *cached;
+      if (leaf->leaf() && !leaf->keys.empty() && !entryLess(from, leaf->keys.front()) &&
+          !entryLess(leaf->keys.back(), from))
+        return {leaf, position(*leaf)};
+    }
+  std::shared_ptr<const Node> node = cachedNode(t.root, t.keyLength, t.fill);
+  for (size_t depth = 0; !node->leaf(); ++depth) {
+    if (node->keys.empty() || depth > kMaxDepth) corrupt("árbol de la etiqueta " + t.name + " no válido");
     size_t i = 0;
-    while (i + 1 < node.keys.size() && !past(node.keys[i])) ++i;
-    node = readNode(node.children[i], t.keyLength, t.fill);
+    while (i + 1 < node->keys.size() && !past(node->keys[i])) ++i;
+    node = cachedNode(node->children[i], t.keyLength, t.fill);
   }
-  long i = 0;
-  while (i < long(node.keys.size()) && !past(node.keys[size_t(i)])) ++i;
-  return {std::move(node), forward ? i : i - 1};
+  return {node, position(*node)};
 }
 
 void CdxFile::scan(int order, const IndexEntry& from, bool forward, bool inclusive,
@@ -978,26 +1072,69 @@ void CdxFile::scan(int order, const IndexEntry& from, bool forward, bool inclusi
   Lock lock(*this, false);
   readDirectory();
   const CdxTag& t = tags_.at(size_t(order - 1));
-  auto [node, i] = startLeaf(t, from, forward, inclusive);
-  std::set<uint32_t> seen{node.offset};
-  std::optional<IndexEntry> previous;
+  auto [node, i] = startLeaf(order, t, from, forward, inclusive);
+  cursor_[order] = node->offset;
+  // Keys within a leaf were found in order when it was decoded; what is left
+  // to check is the first key visited against `from` and each leaf's first
+  // key against the last of the leaf before (pages out of order would make
+  // navigation go round for ever).
+  std::optional<std::set<uint32_t>> seen;
+  std::shared_ptr<const Node> before;
+  bool first = true;
   for (;;) {
-    for (; i >= 0 && i < long(node.keys.size()); i += forward ? 1 : -1) {
-      const IndexEntry& e = node.keys[size_t(i)];
-      // Pages out of order would make navigation go round for ever.
-      const bool inOrder = previous ? (forward ? entryLess(*previous, e) : entryLess(e, *previous))
-                           : forward   ? (inclusive ? !entryLess(e, from) : entryLess(from, e))
-                                       : (inclusive ? !entryLess(from, e) : entryLess(e, from));
-      if (!inOrder) corrupt("hojas de la etiqueta " + t.name + " desordenadas");
+    for (; i >= 0 && i < long(node->keys.size()); i += forward ? 1 : -1) {
+      const IndexEntry& e = node->keys[size_t(i)];
+      if (first || before) {
+        const bool inOrder =
+            before ? (forward ? entryLess(before->keys[forward ? before->keys.size() - 1 : 0], e)
+                              : entryLess(e, before->keys[0]))
+            : forward ? (inclusive ? !entryLess(e, from) : entryLess(from, e))
+                      : (inclusive ? !entryLess(from, e) : entryLess(e, from));
+        if (!inOrder) corrupt("hojas de la etiqueta " + t.name + " desordenadas");
+        first = false;
+        before.reset();
+      }
       if (!visit(e)) return;
-      previous = e;
     }
-    const uint32_t next = forward ? node.right : node.left;
+    const uint32_t next = forward ? node->right : node->left;
     if (next == kNone) return;
-    if (!seen.insert(next).second) corrupt("hojas de la etiqueta " + t.name + " enlazadas en ciclo");
-    node = readNode(next, t.keyLength, t.fill);
-    if (!node.leaf()) corrupt("hoja de la etiqueta " + t.name + " enlazada con una página interior");
-    i = forward ? 0 : long(node.keys.size()) - 1;
+    if (!seen) seen.emplace(std::set<uint32_t>{node->offset});
+    if (!seen->insert(next).second) corrupt("hojas de la etiqueta " + t.name + " enlazadas en ciclo");
+    if (!node->keys.empty()) before = node;
+    node = cachedNode(next, t.keyLength, t.fill);
+    if (!node->leaf()) corrupt("hoja de la etiqueta " + t.name + " enlazada con una página interior");
+    cursor_[order] = node->offset;
+    i = forward ? 0 : long(node->keys.size()) - 1;
+  }
+}
+
+uint32_t CdxFile::count(int order, const IndexEntry& low, const IndexEntry& high) {
+  Lock lock(*this, false);
+  readDirectory();
+  const CdxTag& t = tags_.at(size_t(order - 1));
+  if (entryLess(high, low)) return 0;
+  auto [node, i] = startLeaf(order, t, low, true, true);
+  std::optional<std::set<uint32_t>> seen;
+  uint32_t n = 0;
+  for (;;) {
+    const auto& keys = node->keys;
+    if (!keys.empty() && !entryLess(high, keys.back())) {
+      n += uint32_t(long(keys.size()) - i);
+    } else {
+      const auto end = std::partition_point(keys.begin() + i, keys.end(),
+                                            [&](const IndexEntry& k) { return !entryLess(high, k); });
+      return n + uint32_t(end - (keys.begin() + i));
+    }
+    const uint32_t next = node->right;
+    if (next == kNone) return n;
+    if (!seen) seen.emplace(std::set<uint32_t>{node->offset});
+    if (!seen->insert(next).second) corrupt("hojas de la etiqueta " + t.name + " enlazadas en ciclo");
+    const std::shared_ptr<const Node> before = node;
+    node = cachedNode(next, t.keyLength, t.fill);
+    if (!node->leaf()) corrupt("hoja de la etiqueta " + t.name + " enlazada con una página interior");
+    if (!node->keys.empty() && !before->keys.empty() && !entryLess(before->keys.back(), node->keys.front()))
+      corrupt("hojas de la etiqueta " + t.name + " desordenadas");
+    i = 0;
   }
 }
 

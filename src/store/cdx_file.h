@@ -8,12 +8,15 @@
 // backwards by the engine. What a key means is the engine's business.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/file_layer.h"
@@ -50,6 +53,45 @@ struct CdxTag {
   char fill = ' ';  // trailing fill byte: blank for character keys, 0 for the others
 };
 
+// At most `limit` values by page offset; past the limit the oldest put go
+// first, a few at a time, so that a large walk never empties the cache.
+template <class V>
+class PageCache {
+ public:
+  explicit PageCache(size_t limit) : limit_(limit) {}
+  V* find(uint32_t at) {
+    auto it = map_.find(at);
+    return it == map_.end() ? nullptr : &it->second;
+  }
+  V& put(uint32_t at, V v) {
+    auto [it, fresh] = map_.insert_or_assign(at, std::move(v));
+    if (fresh) age_.push_back(at);
+    while (map_.size() > limit_ && !age_.empty()) {
+      if (age_.front() != at) map_.erase(age_.front());
+      age_.pop_front();
+    }
+    // Offsets erased and put again leave stale places in the queue.
+    if (age_.size() > 4 * limit_) {
+      std::deque<uint32_t> live;
+      for (uint32_t a : age_)
+        if (map_.count(a)) live.push_back(a);
+      age_.swap(live);
+    }
+    return map_.find(at)->second;
+  }
+  void erase(uint32_t at) { map_.erase(at); }
+  void clear() {
+    map_.clear();
+    age_.clear();
+  }
+  size_t size() const { return map_.size(); }
+
+ private:
+  std::unordered_map<uint32_t, V> map_;
+  std::deque<uint32_t> age_;
+  size_t limit_;
+};
+
 class CdxFile {
  public:
   // Opens and validates an index file; throws 21/1003 or 32/1012. Returns
@@ -74,9 +116,14 @@ class CdxFile {
   // Visits the entries of tag `order` from the first entry not below `from`
   // (above it when !inclusive) upwards, or from the last entry not above it
   // (below it when !inclusive) downwards, while `visit` returns true. One
-  // shared lock covers the whole visit.
+  // shared lock covers the whole visit. A visit that starts within the leaf
+  // where the last visit of that tag ended starts there, without going down
+  // from the root, while the file has not changed.
   void scan(int order, const IndexEntry& from, bool forward, bool inclusive,
             const std::function<bool(const IndexEntry&)>& visit);
+  // The number of entries e of tag `order` with low <= e <= high, counted
+  // leaf by leaf (whole leaves inside the range by their size alone).
+  uint32_t count(int order, const IndexEntry& low, const IndexEntry& high);
   // Problems of the tree of tag `order` (links, order of keys, interior keys
   // that are not the highest of their page), in Spanish; empty when sound.
   std::vector<std::string> verify(int order);
@@ -116,6 +163,20 @@ class CdxFile {
     std::unique_ptr<Lock> lock_;
   };
 
+  // A burst of reads (a walk, an evaluation, a page of a list): from
+  // beginBurst to the matching endBurst the shared lock a read takes is kept
+  // for the reads that follow, and let go (then taken again, the change
+  // counter read anew) after kBurstReads reads or kBurstTime, so that a copy
+  // waiting to change the file waits no longer than that. A change of this
+  // copy lets the kept lock go first. Bursts nest.
+  static constexpr int kBurstReads = 1024;
+  static constexpr std::chrono::microseconds kBurstTime{2000};
+  void beginBurst();
+  void endBurst();
+  // Lets go the lock every burst of this process keeps (before a lock on a
+  // table, which another copy may hold while it waits for an index lock).
+  static void releaseBursts();
+
   // Holds the shared lock across several reads, so that they see one state
   // of the file while other copies wait to change it.
   class ReadScope {
@@ -142,9 +203,14 @@ class CdxFile {
   void freePage(uint32_t offset);
   void freeTree(uint32_t root, int keyLength, char fill);
   Node readNode(uint32_t offset, int keyLength, char fill);
+  // The node at `offset` decoded once and kept while the file does not change.
+  std::shared_ptr<const Node> cachedNode(uint32_t offset, int keyLength, char fill);
+  void releaseBurst();  // lets the lock a burst kept go
+  void forgetBurst();   // the lock is no longer the burst's (it is let go with the read holding it)
   void checkSorted(const Node& n, uint32_t offset) const;
   // The leaf where a visit from `from` starts, and the position in it.
-  std::pair<Node, long> startLeaf(const CdxTag& t, const IndexEntry& from, bool forward, bool inclusive);
+  std::pair<std::shared_ptr<const Node>, long> startLeaf(int order, const CdxTag& t, const IndexEntry& from,
+                                                         bool forward, bool inclusive);
   uint64_t fileSize();
   void writeNode(const Node& n, int keyLength, char fill);
   bool writeIfFits(const Node& n, int keyLength, char fill);
@@ -183,7 +249,14 @@ class CdxFile {
   bool directoryValid_ = false;
   std::vector<CdxTag> tags_;
   std::map<std::string, char> fills_;  // by tag name, set by the engine
-  std::map<uint32_t, std::string> pages_;
+  PageCache<std::string> pages_{4096};
+  PageCache<std::shared_ptr<const Node>> nodes_{2048};  // decoded pages of the tags' trees
+  std::map<int, uint32_t> cursor_;                      // by order: the leaf its last visit ended in
+  uint32_t nextRun_ = 0;  // the page after the last pages read
+  int burstDepth_ = 0;
+  bool burstHeld_ = false;  // the shared lock is kept for the burst's next read
+  int burstReads_ = 0;
+  std::chrono::steady_clock::time_point burstSince_;
   std::map<int, std::vector<IndexEntry>> entries_;
 };
 

@@ -105,6 +105,13 @@ void WorkArea::DBGOBOTTOM() {
 }
 
 void WorkArea::DBSKIP(long n) {
+  // In key order the record count is measured only where needed (a key of a
+  // record beyond the last known, end of file): no look at the file's size
+  // per step.
+  if (s_->order && n != 0 && !s_->changed) {
+    s_->bof = false;
+    return orderedSkip(*this, *s_, n, 0);
+  }
   const uint32_t count = LASTREC();
   flush(*this, *s_, count);
   s_->bof = false;
@@ -227,6 +234,7 @@ void WorkArea::put(const std::string& field, const Value& value) {
 
 bool WorkArea::DBAPPEND() {
   State& s = *s_;
+  CdxFile::releaseBursts();  // a copy holding what this lock waits for may be waiting for an index
   ws_.setNetErr(false);
   if (s.readOnly) throw EngineError(err::kReadOnly, err::kReadOnlySub, "DBAPPEND", s.file->name(), "tabla abierta solo para lectura");
   flush(*this, s, LASTREC());
@@ -374,6 +382,7 @@ void WorkArea::DBPACK() {
 }
 
 void WorkArea::DBEVAL(const std::function<void(WorkArea&)>& action, const std::function<bool(WorkArea&)>& forCondition) {
+  const ReadBurst burst(*this);
   for (DBGOTOP(); !Eof(); DBSKIP())
     if (!forCondition || forCondition(*this)) action(*this);
 }
@@ -392,6 +401,7 @@ static void releaseLocks(WorkArea::State& s) {
 
 bool WorkArea::RLOCK() {
   State& s = *s_;
+  CdxFile::releaseBursts();  // a copy holding what this lock waits for may be waiting for an index
   const uint32_t count = LASTREC();
   flush(*this, s, count);
   if (!s.shared) return true;
@@ -411,6 +421,7 @@ bool WorkArea::RLOCK() {
 
 bool WorkArea::FLOCK() {
   State& s = *s_;
+  CdxFile::releaseBursts();  // a copy holding what this lock waits for may be waiting for an index
   flush(*this, s, LASTREC());
   if (!s.shared) return true;
   if (s.fileLocked) return true;

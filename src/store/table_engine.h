@@ -25,6 +25,7 @@
 
 namespace canalix::store {
 
+class CdxFile;
 class FileLayer;
 class TableFile;
 
@@ -143,6 +144,10 @@ class WorkArea {
   void ORDSCOPE(int which, const std::optional<Value>& value);
   // Visible keys of the controlling order (records without one), and the current record's position among them.
   uint32_t ORDKEYCOUNT();
+  // The visible records, as a walk from the top would count them: in key
+  // order ORDKEYCOUNT; in record order every record is read, in large
+  // sequential reads (the filter decides). The area keeps its place.
+  uint32_t visibleCount();
   uint32_t ORDKEYNO();
   // Stands on the n-th (from 1) visible key of the controlling order, within
   // the scopes, as ORDKEYNO counts them; in record order on the n-th visible
@@ -183,6 +188,25 @@ class WorkArea {
   Workspace& ws_;
   std::string alias_;
   std::unique_ptr<State> s_;
+};
+
+// A burst of reads on one area (a walk, an evaluation, a copy, a page of a
+// list): while it lives, the shared lock of the area's index file is taken
+// by the first read and kept for the reads that follow, let go and taken
+// again every few milliseconds (CdxFile::kBurstTime) so that a copy waiting
+// to change the index waits no longer, and let go when the burst ends. What
+// other copies changed is seen at each taking, as between single reads.
+// Requires: the area stays open while the burst lives.
+class ReadBurst {
+ public:
+  explicit ReadBurst(WorkArea& area);
+  ~ReadBurst();
+  ReadBurst(const ReadBurst&) = delete;
+  ReadBurst& operator=(const ReadBurst&) = delete;
+
+ private:
+  WorkArea& area_;
+  CdxFile* index_;
 };
 
 // Whether an open attaches the table's compound index file.

@@ -259,6 +259,16 @@ void TableFile::readRecord(uint32_t n, std::string& buf) const {
   if (got < recordLength_) buf.assign(recordLength_, ' ');
 }
 
+void TableFile::readRecords(uint32_t first, uint32_t n, char* buf) const {
+  const size_t bytes = size_t(n) * recordLength_;
+  size_t got = 0;
+  const uint64_t at = headerLength_ + uint64_t(first - 1) * recordLength_;
+  if (const int rc = env_.read(fd_, at, buf, bytes, got))
+    throw EngineError(err::kRead, err::kReadSub, "lectura", path_.string(), errnoText(rc));
+  // A record the file holds only part of reads blank, as readRecord reads it.
+  std::fill(buf + got / recordLength_ * recordLength_, buf + bytes, ' ');
+}
+
 void TableFile::writeFailed(int rc) const {
   throw EngineError(err::kWrite, err::kWriteSub, "escritura", path_.string(), errnoText(rc));
 }

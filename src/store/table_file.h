@@ -66,6 +66,9 @@ class TableFile {
   uint32_t countFromSize() const;
   // Reads record n (1-based) into `buf`; a record beyond the end reads blank.
   void readRecord(uint32_t n, std::string& buf) const;
+  // Reads records first..first + n - 1 in one call into `buf`, which has
+  // room for n records; records beyond the end read blank.
+  void readRecords(uint32_t first, uint32_t n, char* buf) const;
   void writeRecord(uint32_t n, const std::string& buf);
   // Rewrites date, count and the index flag. In exclusive use also writes the
   // end-of-data byte after the last record and cuts the file there.

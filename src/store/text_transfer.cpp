@@ -315,8 +315,11 @@ class LineReader {
 void eachRecord(WorkArea& from, const std::function<bool(WorkArea&)>& cond,
                 const std::function<void()>& action) {
   const uint32_t at = from.RECNO();
-  for (from.DBGOTOP(); !from.Eof(); from.DBSKIP())
-    if (!cond || cond(from)) action();
+  {
+    const ReadBurst burst(from);
+    for (from.DBGOTOP(); !from.Eof(); from.DBSKIP())
+      if (!cond || cond(from)) action();
+  }
   from.DBGOTO(at);
 }
 

@@ -240,6 +240,11 @@ class Sequence {
   IndexEntry last() const { return lastUpTo(""); }
   IndexEntry topStart() const { return s_.scopeTop ? firstFrom(*s_.scopeTop) : first(); }
   IndexEntry bottomStart() const { return s_.scopeBottom ? lastUpTo(*s_.scopeBottom) : last(); }
+  // The keys within the scopes, counted in the index alone.
+  uint32_t countInScope() const {
+    const IndexEntry top = topStart(), bottom = bottomStart();
+    return def_.descending ? s_.index->count(s_.order, bottom, top) : s_.index->count(s_.order, top, bottom);
+  }
 
   void walk(const IndexEntry& from, bool forward, bool inclusive, const std::function<bool(const IndexEntry&)>& visit) {
     s_.index->scan(s_.order, from, forward != def_.descending, inclusive, visit);
@@ -256,7 +261,22 @@ class Sequence {
   const OrderDef& def_;
 };
 
+// The records the table holds: from the file size in shared use.
+uint32_t records(const WorkArea::State& s) { return s.shared ? s.file->countFromSize() : s.count; }
+
+// A key's record must exist. In shared use the file only grows, so the size
+// is measured again only for a record beyond the last one known.
+void requireRecord(WorkArea::State& s, uint32_t recno) {
+  if (recno >= 1 && recno <= (s.shared ? s.knownRecords : s.count)) return;
+  if (s.shared) s.knownRecords = records(s);
+  if (recno < 1 || recno > records(s))
+    throw EngineError(err::kCorrupt, err::kCorruptSub, "índice", (s.index ? s.index->path() : s.file->path()).string(),
+                      "el registro " + std::to_string(recno) + " no existe en la tabla");
+}
+
+// At end of file; `count` 0 when not measured.
 void toEof(WorkArea::State& s, uint32_t count) {
+  if (count == 0) count = records(s);
   s.entry.reset();
   s.recno = count + 1;
   s.eof = true;
@@ -264,16 +284,48 @@ void toEof(WorkArea::State& s, uint32_t count) {
 }
 
 // Stands on the record of `e` and tells whether it is visible.
-bool visibleEntry(WorkArea& area, WorkArea::State& s, const IndexEntry& e, uint32_t count) {
-  if (e.recno < 1 || e.recno > count)
-    throw EngineError(err::kCorrupt, err::kCorruptSub, "índice", s.index->path().string(),
-                      "el registro " + std::to_string(e.recno) + " no existe en la tabla");
+bool visibleEntry(WorkArea& area, WorkArea::State& s, const IndexEntry& e, uint32_t) {
+  requireRecord(s, e.recno);
   s.recno = e.recno;
   s.eof = false;
   s.entry = e;
   s.file->readRecord(e.recno, s.buffer);
   if (s.buffer[0] == '*') return false;
   return !s.filter || s.filter(area);
+}
+
+// Which of the records `recnos` are visible (not deleted, passing the
+// filter), by record number: read in few large sequential reads of the table
+// instead of one read per record. The area's buffer and position are used
+// for the filter and left undefined.
+std::vector<char> visibleRecords(WorkArea& area, WorkArea::State& s, std::vector<uint32_t> recnos) {
+  constexpr size_t kReadBytes = 2 << 20;  // at most this much in one read
+  constexpr size_t kGapBytes = 64 << 10;  // records further apart are read apart
+  std::sort(recnos.begin(), recnos.end());
+  recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
+  std::vector<char> visible(recnos.empty() ? 0 : size_t(recnos.back()) + 1, 0);
+  if (!recnos.empty()) requireRecord(s, recnos.back());
+  const size_t length = s.file->recordLength();
+  // Left uninitialised: every read fills what it uses.
+  const std::unique_ptr<char[]> chunk(new char[std::max(kReadBytes, length)]);
+  s.entry.reset();
+  for (size_t i = 0; i < recnos.size();) {
+    const uint32_t first = recnos[i];
+    size_t j = i;
+    while (j + 1 < recnos.size() && size_t(recnos[j + 1] - first + 1) * length <= kReadBytes &&
+           size_t(recnos[j + 1] - recnos[j]) * length <= kGapBytes)
+      ++j;
+    s.file->readRecords(first, recnos[j] - first + 1, chunk.get());
+    for (size_t k = i; k <= j; ++k) {
+      const uint32_t r = recnos[k];
+      s.buffer.assign(chunk.get() + size_t(r - first) * length, length);
+      s.recno = r;
+      s.eof = false;
+      visible[r] = s.buffer[0] != '*' && (!s.filter || s.filter(area));
+    }
+    i = j + 1;
+  }
+  return visible;
 }
 
 // Walks from `from` to the first visible record within the scopes; false when none.
@@ -375,8 +427,8 @@ int WorkArea::orderNumber(const std::string& name) const {
 
 bool WorkArea::DBSEEK(const Value& key, bool soft) {
   State& s = *s_;
-  flush(*this, *s_, LASTREC());
-  const uint32_t count = LASTREC();
+  if (s.changed) flush(*this, s, LASTREC());
+  const uint32_t count = 0;  // measured only where needed
   s.bof = false;
   s.found = false;
   if (s.order == 0) {
@@ -405,9 +457,9 @@ void WorkArea::ORDSCOPE(int which, const std::optional<Value>& value) {
 }
 
 // Counts the visible keys of the controlling order from the top, up to the
-// current record when `upToCurrent`; the area keeps its position.
+// current record when `upToCurrent`; the area keeps its position. Under a
+// filter the records of the keys are read in bulk, in record order.
 static uint32_t countKeys(WorkArea& area, WorkArea::State& s, bool upToCurrent) {
-  const uint32_t count = area.LASTREC();
   const std::string buffer = s.buffer;
   const uint32_t recno = s.recno;
   const bool eof = s.eof;
@@ -415,14 +467,23 @@ static uint32_t countKeys(WorkArea& area, WorkArea::State& s, bool upToCurrent) 
   Sequence q(s);
   uint32_t n = 0;
   bool reached = false;
+  std::vector<uint32_t> keys;  // under a filter: the records of the keys, in key order
   q.walk(q.topStart(), true, true, [&](const IndexEntry& e) {
     if (q.afterBottom(e.key)) return false;
     if (q.beforeTop(e.key)) return true;
-    if (s.filter && !visibleEntry(area, s, e, count)) return true;
-    ++n;
+    if (s.filter)
+      keys.push_back(e.recno);
+    else
+      ++n;
     reached = e.recno == recno;
     return !(upToCurrent && reached);
   });
+  if (s.filter) {
+    const std::vector<char> visible = visibleRecords(area, s, keys);
+    for (uint32_t r : keys) n += uint32_t(visible[r]);
+    // A current record the filter hides has no place among the visible keys.
+    if (reached && !visible[recno]) reached = false;
+  }
   s.buffer = buffer;
   s.recno = recno;
   s.eof = eof;
@@ -432,8 +493,28 @@ static uint32_t countKeys(WorkArea& area, WorkArea::State& s, bool upToCurrent) 
 
 uint32_t WorkArea::ORDKEYCOUNT() {
   if (s_->order == 0) return LASTREC();
-  flush(*this, *s_, LASTREC());
+  if (s_->changed) flush(*this, *s_, LASTREC());
+  if (!s_->filter) return Sequence(*s_).countInScope();
   return countKeys(*this, *s_, false);
+}
+
+uint32_t WorkArea::visibleCount() {
+  State& s = *s_;
+  if (s.order != 0) return ORDKEYCOUNT();
+  const uint32_t count = LASTREC();
+  flush(*this, s, count);
+  const std::string buffer = s.buffer;
+  const uint32_t recno = s.recno;
+  const bool eof = s.eof;
+  const std::optional<IndexEntry> entry = s.entry;
+  std::vector<uint32_t> all(count);
+  for (uint32_t n = 0; n < count; ++n) all[n] = n + 1;
+  const std::vector<char> visible = visibleRecords(*this, s, std::move(all));
+  s.buffer = buffer;
+  s.recno = recno;
+  s.eof = eof;
+  s.entry = entry;
+  return uint32_t(std::count(visible.begin(), visible.end(), char(1)));
 }
 
 uint32_t WorkArea::ORDKEYNO() {
@@ -442,6 +523,9 @@ uint32_t WorkArea::ORDKEYNO() {
   flush(*this, *s_, LASTREC());
   return countKeys(*this, *s_, true);
 }
+
+// A filtered ORDKEYGOTO to a key nearer the top than this steps record by record.
+constexpr uint32_t kStepsBeforeBulk = 64;
 
 bool WorkArea::ORDKEYGOTO(uint32_t n) {
   State& s = *s_;
@@ -461,6 +545,26 @@ bool WorkArea::ORDKEYGOTO(uint32_t n) {
   Sequence q(s);
   uint32_t seen = 0;
   bool stands = false;
+  if (s.filter && n > kStepsBeforeBulk) {
+    // Far down a filtered order: the keys' records read in bulk.
+    std::vector<uint32_t> keys;
+    q.walk(q.topStart(), true, true, [&](const IndexEntry& e) {
+      if (q.afterBottom(e.key)) return false;
+      if (!q.beforeTop(e.key)) keys.push_back(e.recno);
+      return true;
+    });
+    const std::vector<char> visible = visibleRecords(*this, s, keys);
+    for (uint32_t r : keys)
+      if (visible[r] && ++seen == n) {
+        s.recno = r;
+        s.eof = false;
+        s.entry.reset();
+        s.file->readRecord(r, s.buffer);
+        return true;
+      }
+    toEof(s, count);
+    return false;
+  }
   q.walk(q.topStart(), true, true, [&](const IndexEntry& e) {
     if (q.afterBottom(e.key)) return false;
     if (q.beforeTop(e.key)) return true;
@@ -477,6 +581,15 @@ bool WorkArea::ORDKEYGOTO(uint32_t n) {
   });
   if (!stands) toEof(s, count);
   return stands;
+}
+
+ReadBurst::ReadBurst(WorkArea& area) : area_(area), index_(area.state()->index.get()) {
+  if (index_) index_->beginBurst();
+}
+
+ReadBurst::~ReadBurst() {
+  // An index attached anew during the burst never began it.
+  if (index_ && area_.state()->index.get() == index_) index_->endBurst();
 }
 
 void WorkArea::ORDCONDSET(const std::string& forText, bool descending) {

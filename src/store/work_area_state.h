@@ -38,6 +38,7 @@ struct WorkArea::State {
   std::set<uint32_t> locks;
   bool fileLocked = false;
   uint32_t count = 0;         // exclusive use: records including unwritten header changes
+  uint32_t knownRecords = 0;  // shared use: records the file held when last measured (it may have grown)
   bool headerDirty = false;   // exclusive use: records added since the header was written
   std::function<bool(WorkArea&)> filter;
   std::string filterText;
@@ -80,7 +81,9 @@ void updateKeys(WorkArea& area, WorkArea::State& s, const std::string& oldRecord
 std::vector<IndexEntry> collectKeys(WorkArea& area, WorkArea::State& s, const OrderDef& o, uint32_t count);
 // Rebuilds every tag over the `count` records of the table.
 void rebuildOrders(WorkArea& area, WorkArea::State& s, uint32_t count);
-// Top (or bottom) and skips in the controlling order.
+// Top (or bottom) and skips in the controlling order. `count` is the number
+// of records; 0 when the caller did not measure it (it is then measured only
+// where needed: at end of file, or for a key of a record beyond the last known).
 void orderedEnd(WorkArea& area, WorkArea::State& s, bool bottom, uint32_t count);
 void orderedSkip(WorkArea& area, WorkArea::State& s, long n, uint32_t count);
 

@@ -856,5 +856,54 @@ TEST_F(MembersBrowserTest, MovingThroughTheDemoCommunityLinksTheListsReadingLitt
   ws.reset();
 }
 
+// The browser opened over 9 999 members, one in ten inactive: with the
+// inactive hidden (the default) the counter and the rows come from a few
+// large reads of the table, not from a read of every member.
+TEST_F(MembersBrowserTest, OpeningOverNineThousandMembersReadsLittleWithInactiveHidden) {
+  ws.reset();
+  {
+    store::Workspace w(dir);
+    ASSERT_TRUE(w.DBUSEAREA(true, "SOCIOS.DBF", "", false, false, store::OpenIndex::kNone));
+    store::WorkArea& s = w.current();
+    for (int n = 1; n <= 9999; ++n) {
+      s.DBAPPEND();
+      const std::string number = std::to_string(n);
+      s.put("NumSocio", std::string(4 - number.size(), ' ') + number);
+      s.put("Nombre", "SOCIO " + std::to_string((n * 7919) % 9999));
+      s.put("Pago", 1.0);
+      s.put("IS", 1.0);
+      s.put("Inactivo", n % 10 == 0);
+    }
+    w.DBCLOSEALL();
+    std::filesystem::remove(dir / "SOCIOS.CDX");
+    store::INDEXAFI(w);
+  }
+  canalix::testing::CountingFileLayer env;
+  long reads[2] = {0, 0};
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "inactive shown" : "inactive hidden");
+    ws = std::make_unique<store::Workspace>(dir, &env);
+    store::ABREFI(*ws);
+    setConfig([shown](store::WorkArea& f) { f.put("Inactivo", shown); });
+    env.reset();
+    auto b = open();
+    const long tableReads = env.tableReads, indexReads = env.indexReads;
+    reads[shown] = tableReads + indexReads;
+    EXPECT_EQ(b->counter()->text().toStdString(), shown ? "09999" : "09000");
+    EXPECT_EQ(b->members()->rows(), shown ? 9999 : 9000);
+    // The first rows are the first names in order, none of them inactive when hidden.
+    EXPECT_EQ(cell(b->members(), 0, 2), "SOCIO 0");
+    for (int r = 0; r < 20 && !shown; ++r) EXPECT_NE(std::stoi(cell(b->members(), r, 1)) % 10, 0) << r;
+    std::printf("opening over 9 999 members, inactive %s: %ld table reads, %ld index reads\n",
+                shown ? "shown" : "hidden", tableReads, indexReads);
+    RecordProperty(shown ? "reads_opening_shown" : "reads_opening_hidden", int(tableReads + indexReads));
+    b.reset();
+    ws.reset();
+  }
+  EXPECT_LT(reads[0], 100);
+  // Hiding the inactive costs a few large reads of the table more, not a read per member.
+  EXPECT_LE(reads[0], reads[1] + 30);
+}
+
 }  // namespace
 }  // namespace canalix::members

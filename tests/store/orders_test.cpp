@@ -361,6 +361,8 @@ TEST_F(OrdersTest, KeyGotoStandsWhereTheWalkWould) {
       {"name order", 1, nullptr, nullptr, false},
       {"number order within scopes", 2, "0003", "0007", false},
       {"descending order", 3, nullptr, nullptr, false},
+      {"descending order within scopes", 3, "2", "1", false},
+      {"scopes that leave nothing between them", 2, "0007", "0003", false},
       {"filter over the name order", 1, nullptr, nullptr, true},
       {"record order", 0, nullptr, nullptr, false},
   };
@@ -377,6 +379,9 @@ TEST_F(OrdersTest, KeyGotoStandsWhereTheWalkWould) {
     if (c.filter) t.DBSETFILTER([](WorkArea& a) { return a.getNumber("Pago") != 1; }, "Pago <> 1");
     std::vector<uint32_t> walked;
     for (t.DBGOTOP(); !t.Eof(); t.DBSKIP()) walked.push_back(t.RECNO());
+    if (c.order) {
+      EXPECT_EQ(t.ORDKEYCOUNT(), walked.size());
+    }
     for (uint32_t n = 1; n <= walked.size(); ++n) {
       ASSERT_TRUE(t.ORDKEYGOTO(n)) << n;
       EXPECT_EQ(t.RECNO(), walked[n - 1]) << n;
@@ -404,6 +409,171 @@ TEST_F(OrdersTest, KeyGotoReadsOnlyTheRecordItStandsOn) {
   ASSERT_TRUE(t.ORDKEYGOTO(5));
   EXPECT_EQ(t.getText("NumSocio"), "0010");
   EXPECT_EQ(env.tableReads, 1);
+}
+
+// 10 000 members, one in ten inactive, in order of a name that does not
+// follow the record numbers; built exclusively, then the files are shared.
+class ManyMembersTest : public OrdersTest {
+ protected:
+  static constexpr uint32_t kMembers = 10000;
+  void SetUp() override {
+    OrdersTest::SetUp();
+    Workspace ws(dir);
+    ws.DBCREATE("SOCIOS.DBF", {{"NumSocio", 'C', 5, 0}, {"Nombre", 'C', 30, 0}, {"Inactivo", 'L', 1, 0},
+                               {"Domicilio", 'C', 200, 0}});
+    ASSERT_TRUE(ws.DBUSEAREA(true, "SOCIOS.DBF", "", false));
+    WorkArea& t = ws.current();
+    for (uint32_t n = 1; n <= kMembers; ++n) {
+      t.DBAPPEND();
+      t.put("NumSocio", std::to_string(100000 - n).substr(1));
+      t.put("Nombre", "SOCIO " + std::to_string((n * 7919) % kMembers));
+      t.put("Inactivo", n % 10 == 0);
+    }
+    t.ORDCONDSET("!DELETED()", false);
+    t.ORDCREATE("SOCIOS", "NOMBRE", "SOCIOS->Nombre");
+    t.ORDCONDSET("!DELETED()", false);
+    t.ORDCREATE("SOCIOS", "NUMSOCIO", "SOCIOS->NumSocio");
+  }
+  static void hideInactive(WorkArea& t) {
+    t.DBSETFILTER([](WorkArea& a) { return !a.getLogical("Inactivo"); }, "!SOCIOS->Inactivo");
+  }
+};
+
+TEST_F(ManyMembersTest, AWalkReadsEachRecordOnceAndTheIndexAndTheFileSizeSeldom) {
+  canalix::testing::CountingFileLayer env;
+  Workspace ws(dir, &env);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "SOCIOS.DBF", "", true));
+  WorkArea& t = ws.current();
+  t.DBSETORDER(1);
+  env.reset();
+  std::string previous;
+  uint32_t walked = 0;
+  {
+    const ReadBurst burst(t);
+    for (t.DBGOTOP(); !t.Eof(); t.DBSKIP()) {
+      ASSERT_LE(previous, t.getText("Nombre"));
+      previous = t.getText("Nombre");
+      ++walked;
+    }
+  }
+  EXPECT_EQ(walked, kMembers);
+  std::printf("walk of %u records: %ld table reads, %ld index reads, %ld looks at the table's size\n", walked,
+              env.tableReads, env.indexReads, env.tableSizes);
+  RecordProperty("walk_table_reads", int(env.tableReads));
+  RecordProperty("walk_index_reads", int(env.indexReads));
+  // One read per record; the index read leaf by leaf (a leaf holds dozens of
+  // keys) with the change counter read again only every few milliseconds;
+  // the file's size looked at when the walk starts and ends, not per step.
+  EXPECT_EQ(env.tableReads, long(kMembers));
+  EXPECT_LT(env.indexReads, long(kMembers) / 10);
+  EXPECT_LE(env.tableSizes, 4);
+
+  // Without a burst every step reads the change counter, and still no size.
+  env.reset();
+  walked = 0;
+  for (t.DBGOTOP(); !t.Eof(); t.DBSKIP()) ++walked;
+  EXPECT_EQ(walked, kMembers);
+  EXPECT_LE(env.tableSizes, 4);
+}
+
+// A walk holds the shared index lock across its steps, but lets it go now
+// and then: another copy appending (which changes the index) gets in while
+// the walk goes on, and the walk's next counts see its record.
+TEST_F(ManyMembersTest, ABurstOfReadsLetsAWritingCopyIn) {
+  Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "SOCIOS.DBF", "", true));
+  WorkArea& t = ws.current();
+  t.DBSETORDER(2);
+  const ReadBurst burst(t);
+  t.DBGOTOP();
+  EXPECT_EQ(t.ORDKEYCOUNT(), kMembers);  // the burst holds the lock from here
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int rc = 1;
+    try {
+      Workspace other(dir);
+      if (other.DBUSEAREA(true, "SOCIOS.DBF", "", true) && other.current().DBAPPEND()) {
+        other.current().put("NumSocio", std::string("0000A"));
+        other.DBCLOSEALL();
+        rc = 0;
+      }
+    } catch (...) {
+      rc = 3;
+    }
+    _exit(rc);
+  }
+  // Walk round the order until the other copy is done.
+  int status = 0;
+  long steps = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0 && steps < 50000000) {
+    t.DBSKIP();
+    if (t.Eof()) t.DBGOTOP();
+    ++steps;
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "the other copy never got the index lock in " << steps << " steps";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(t.ORDKEYCOUNT(), kMembers + 1);
+  t.DBGOTOP();
+  EXPECT_EQ(t.getText("NumSocio"), "0000 ");
+  t.DBSKIP();
+  EXPECT_EQ(t.getText("NumSocio"), "0000A");
+}
+
+TEST_F(ManyMembersTest, FilteredCountsReadTheTableInBulkAndAgreeWithTheWalk) {
+  canalix::testing::CountingFileLayer env;
+  Workspace ws(dir, &env);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "SOCIOS.DBF", "", true));
+  WorkArea& t = ws.current();
+  for (int order : {1, 2}) {
+    SCOPED_TRACE(order);
+    t.DBSETORDER(order);
+    hideInactive(t);
+    std::vector<uint32_t> walked;
+    for (t.DBGOTOP(); !t.Eof(); t.DBSKIP()) walked.push_back(t.RECNO());
+    ASSERT_EQ(walked.size(), kMembers - kMembers / 10);
+
+    env.reset();
+    EXPECT_EQ(t.ORDKEYCOUNT(), walked.size());
+    // The table is 10 000 records of 237 bytes: a few reads of up to two megabytes.
+    EXPECT_LE(env.tableReads, 4);
+
+    // Positions far down the order, and the number of the record stood on.
+    for (uint32_t n : {1u, 64u, 65u, 500u, 8999u, 9000u}) {
+      SCOPED_TRACE(n);
+      env.reset();
+      ASSERT_TRUE(t.ORDKEYGOTO(n));
+      EXPECT_EQ(t.RECNO(), walked[n - 1]);
+      EXPECT_FALSE(t.getLogical("Inactivo"));
+      EXPECT_LE(env.tableReads, 80);  // stepping record by record as far as 64 visible keys
+      env.reset();
+      EXPECT_EQ(t.ORDKEYNO(), n);
+      EXPECT_LE(env.tableReads, 4);
+    }
+    EXPECT_FALSE(t.ORDKEYGOTO(9001));
+    EXPECT_TRUE(t.Eof());
+
+    // An inactive member stood on has no place among the visible ones.
+    t.DBGOTO(10);
+    EXPECT_EQ(t.ORDKEYNO(), 0u);
+    // A scope narrows the bulk read to the records of its keys.
+    if (order == 2) {
+      t.ORDSCOPE(0, std::string("0000"));
+      t.ORDSCOPE(1, std::string("0009"));
+      env.reset();
+      EXPECT_EQ(t.ORDKEYCOUNT(), 9u);  // "0000" to "0009", less "0000" (record 10000, inactive)
+      EXPECT_LE(env.tableReads, 1);
+    }
+    t.DBCLEARFILTER();
+  }
+  // In record order the filter is applied to the whole table, in bulk too.
+  t.DBSETORDER(0);
+  hideInactive(t);
+  t.DBGOTO(77);
+  env.reset();
+  EXPECT_EQ(t.visibleCount(), kMembers - kMembers / 10);
+  EXPECT_LE(env.tableReads, 4);
+  EXPECT_EQ(t.RECNO(), 77u);
+  EXPECT_EQ(t.getText("Nombre"), "SOCIO " + std::to_string((77 * 7919) % kMembers) + std::string(30 - 10, ' '));
 }
 
 }  // namespace

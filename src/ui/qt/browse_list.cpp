@@ -34,9 +34,6 @@ class KeepPosition {
   bool eof_;
 };
 
-// Counting in record order, and under a filter, needs the records; in key
-// order the index counts alone.
-bool countsByIndex(store::WorkArea& area) { return area.INDEXORD() != 0 && area.filterText().empty(); }
 
 }  // namespace
 
@@ -131,7 +128,9 @@ class BrowseModel : public QAbstractTableModel {
   // The row of the area's current record, or -1 at end of file.
   int rowOfCurrent() const {
     if (area_.Eof()) return -1;
-    if (countsByIndex(area_)) return int(area_.ORDKEYNO()) - 1;
+    // In key order, under a filter too (the engine reads the records of the
+    // keys above in bulk); in record order a walk.
+    if (area_.INDEXORD() != 0) return int(area_.ORDKEYNO()) - 1;
     const uint32_t want = area_.RECNO();
     KeepPosition keep(area_);
     int n = 0;
@@ -141,19 +140,14 @@ class BrowseModel : public QAbstractTableModel {
   }
 
  private:
-  int countRows() const {
-    if (countsByIndex(area_)) return int(area_.ORDKEYCOUNT());
-    if (area_.INDEXORD() != 0) return int(area_.ORDKEYCOUNT());  // the filter reads through the order
-    KeepPosition keep(area_);
-    int n = 0;
-    for (area_.DBGOTOP(); !area_.Eof(); area_.DBSKIP()) ++n;
-    return n;
-  }
+  // Under a filter, or in record order, the engine reads the records in bulk.
+  int countRows() const { return int(area_.visibleCount()); }
 
   void readWindow(int n) const {
     window_.clear();
     windowStart_ = std::max(0, n - kWindowRows / 4);
     KeepPosition keep(area_);
+    const store::ReadBurst burst(area_);
     if (!area_.ORDKEYGOTO(uint32_t(windowStart_ + 1))) return;
     for (int i = 0; i < kWindowRows && windowStart_ + i < count_ && !area_.Eof(); ++i) {
       window_.push_back(readRow());

@@ -5,9 +5,9 @@
 // (counted in the index); the rows are read in a window around the part of
 // the list in view, each window positioned with ORDKEYGOTO, so that a table
 // of any size opens and scrolls reading a few dozen records. A filter, or
-// record order, has to read the records to count them: such lists are for
-// small tables or narrow scopes. Table text is Windows-1252 and is shown
-// converted.
+// record order, has to read the records to count them: the engine reads them
+// in large sequential reads (a few calls for thousands of records). Table
+// text is Windows-1252 and is shown converted.
 //
 // The selected row and the area's current record are kept in step: choosing a
 // row moves the area to its record, and followArea() selects the row of the
