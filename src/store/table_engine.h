@@ -39,7 +39,7 @@ struct FieldSpec {
 using Structure = std::vector<FieldSpec>;
 
 // A tag to build: name, stored key and FOR texts, direction.
-struct TagSpec {
+struct NewTag {
   std::string name;
   std::string keyExpression;
   std::string forExpression;
@@ -166,7 +166,7 @@ class WorkArea {
   // record once for all of them; the last becomes the controlling order. Every
   // expression is parsed before anything is built. Keys beyond what memory
   // allows wait sorted in work files.
-  void createTags(const std::string& indexFile, const std::vector<TagSpec>& tags);
+  void createTags(const std::string& indexFile, const std::vector<NewTag>& tags);
 
   // Lock of the current record; false at once when another copy holds it.
   bool RLOCK();

@@ -87,11 +87,11 @@ void createOrders(WorkArea& area, std::string_view table, std::string_view usuar
   // wherever it lies (the reorganisation builds in its work folder).
   const std::string indexFile =
       std::filesystem::absolute(area.path().parent_path() / (area.path().stem().string() + ".CDX")).string();
-  std::vector<TagSpec> specs;
+  std::vector<NewTag> wanted;
   for (const TagDef& tag : tableOrders(table))
-    specs.push_back({std::string(usuarios ? usuariosTag : tag.name), std::string(tag.keyExpression),
+    wanted.push_back({std::string(usuarios ? usuariosTag : tag.name), std::string(tag.keyExpression),
                      std::string(kOrderFor), tag.descending});
-  area.createTags(indexFile, specs);
+  area.createTags(indexFile, wanted);
 }
 
 namespace {

@@ -598,13 +598,13 @@ void WorkArea::ORDCONDSET(const std::string& forText, bool descending) {
 }
 
 void WorkArea::ORDCREATE(const std::string& indexFile, const std::string& tag, const std::string& keyText) {
-  const TagSpec spec{tag, keyText, s_->pendingFor, s_->pendingDescending};
+  const NewTag wanted{tag, keyText, s_->pendingFor, s_->pendingDescending};
   s_->pendingFor.clear();
   s_->pendingDescending = false;
-  createTags(indexFile, {spec});
+  createTags(indexFile, {wanted});
 }
 
-void WorkArea::createTags(const std::string& indexFile, const std::vector<TagSpec>& tags) {
+void WorkArea::createTags(const std::string& indexFile, const std::vector<NewTag>& tags) {
   State& s = *s_;
   if (tags.empty()) return;
   if (s.readOnly) throw EngineError(err::kReadOnly, err::kReadOnlySub, "ORDCREATE", s.file->name(), "tabla abierta solo para lectura");
@@ -619,13 +619,13 @@ void WorkArea::createTags(const std::string& indexFile, const std::vector<TagSpe
   }
   // Every expression is parsed before anything is built.
   std::vector<OrderDef> defs;
-  for (const TagSpec& spec : tags) {
+  for (const NewTag& wanted : tags) {
     CdxTag t;
-    t.name = upperAscii(spec.name);
-    t.keyExpression = spec.keyExpression;
-    t.forExpression = spec.forExpression;
-    t.descending = spec.descending;
-    KeyExpression k(spec.keyExpression, *this);
+    t.name = upperAscii(wanted.name);
+    t.keyExpression = wanted.keyExpression;
+    t.forExpression = wanted.forExpression;
+    t.descending = wanted.descending;
+    KeyExpression k(wanted.keyExpression, *this);
     t.keyLength = k.type().type == 'C' ? k.type().length : k.type().type == 'L' ? 1 : 8;
     defs.push_back(parseTag(*this, s, t));
   }

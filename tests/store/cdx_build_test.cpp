@@ -103,16 +103,16 @@ class CdxBuildTest : public ScratchDir {
     fillBuildTable(ws, rows);
     ws.DBUSEAREA(true, "T.DBF", "", false, false, OpenIndex::kNone);
     WorkArea& t = ws.current();
-    std::vector<TagSpec> specs;
+    std::vector<NewTag> wanted;
     for (const BuildTag& tag : kBuildTags) {
       if (batch) {
-        specs.push_back({tag.name, tag.key, "!DELETED()", tag.descending});
+        wanted.push_back({tag.name, tag.key, "!DELETED()", tag.descending});
         continue;
       }
       t.ORDCONDSET("!DELETED()", tag.descending);
       t.ORDCREATE("T", tag.name, tag.key);
     }
-    if (batch) t.createTags("T", specs);
+    if (batch) t.createTags("T", wanted);
     EXPECT_EQ(t.INDEXORD(), int(std::size(kBuildTags)));
     ws.DBCLOSEALL();
   }
