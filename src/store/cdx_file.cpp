@@ -51,6 +51,31 @@ int bitLength(int v) {
 }
 uint64_t mask(int bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
 
+// The packing of a leaf page: its entry count and the bits of an entry's
+// record number, duplicate count and trail count in its bytes per entry.
+struct LeafLayout {
+  int count, recBits, dupBits, trailBits, bpe;
+};
+// False when the header cannot describe a leaf of one page. Every field takes
+// at least one bit, so no shift of leafEntry reaches the width of an entry.
+bool readLeafLayout(const std::string& p, LeafLayout& l) {
+  l = {le16(p, 2), uint8_t(p[20]), uint8_t(p[21]), uint8_t(p[22]), uint8_t(p[23])};
+  return l.bpe >= 3 && l.bpe <= 8 && l.recBits + l.dupBits + l.trailBits == 8 * l.bpe && l.recBits >= 1 &&
+         l.dupBits >= 1 && l.trailBits >= 1 && 24 + l.count * l.bpe <= int(kPage);
+}
+// Entry `i` of a leaf: its record number, the bytes it shares with the key
+// before and the fill bytes it ends with.
+struct LeafEntry {
+  uint32_t rec;
+  int dup, trail;
+};
+LeafEntry leafEntry(const std::string& p, const LeafLayout& l, int i) {
+  uint64_t v = 0;
+  for (int b = l.bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * l.bpe + b)]);
+  return {uint32_t(v & mask(l.recBits)), int((v >> l.recBits) & mask(l.dupBits)),
+          int((v >> (l.recBits + l.dupBits)) & mask(l.trailBits))};
+}
+
 std::string paddedName(const std::string& name) {
   std::string k = upperAscii(name).substr(0, 10);
   k.resize(10, ' ');
@@ -455,19 +480,13 @@ CdxFile::Node CdxFile::readNode(uint32_t offset, int keyLength, char fill) {
     checkSorted(n, offset);
     return n;
   }
-  const int recBits = uint8_t(p[20]), dupBits = uint8_t(p[21]), trailBits = uint8_t(p[22]), bpe = uint8_t(p[23]);
-  // Every field takes at least one bit, so no shift below reaches the width of the entry.
-  if (bpe < 3 || bpe > 8 || recBits + dupBits + trailBits != 8 * bpe || recBits < 1 || dupBits < 1 || trailBits < 1 ||
-      24 + count * bpe > int(kPage))
-    corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
+  LeafLayout l;
+  if (!readLeafLayout(p, l)) corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
+  const int bpe = l.bpe;
   size_t pos = kPage;
   n.keys.reserve(size_t(count));
   for (int i = 0; i < count; ++i) {
-    uint64_t v = 0;
-    for (int b = bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * bpe + b)]);
-    const uint32_t rec = uint32_t(v & mask(recBits));
-    const int dup = int((v >> recBits) & mask(dupBits));
-    const int trail = int((v >> (recBits + dupBits)) & mask(trailBits));
+    const auto [rec, dup, trail] = leafEntry(p, l, i);
     const int len = keyLength - dup - trail;
     const size_t prevSize = i == 0 ? 0 : n.keys.back().key.size();
     if (len < 0 || size_t(dup) > prevSize || pos < size_t(24 + count * bpe + len))
@@ -731,20 +750,15 @@ bool CdxFile::insertIntoLeaf(uint32_t offset, int keyLength, char fill, const In
     head.right = le32(p, 8);
     if (head.attr > 3) corrupt("página " + std::to_string(offset) + " de tipo desconocido");
     if (!head.leaf()) return false;
-    const int count = le16(p, 2);
-    const int recBits = uint8_t(p[20]), dupBits = uint8_t(p[21]), trailBits = uint8_t(p[22]), bpe = uint8_t(p[23]);
-    if (bpe < 3 || bpe > 8 || recBits + dupBits + trailBits != 8 * bpe || recBits < 1 || dupBits < 1 ||
-        trailBits < 1 || 24 + count * bpe > int(kPage))
-      corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
+    LeafLayout l;
+    if (!readLeafLayout(p, l)) corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
+    const int count = l.count, bpe = l.bpe;
     keys.resize(size_t(count + 1) * kl);
     recs.resize(size_t(count));
     size_t pos = kPage;
     for (int i = 0; i < count; ++i) {
-      uint64_t v = 0;
-      for (int b = bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * bpe + b)]);
-      recs[size_t(i)] = uint32_t(v & mask(recBits));
-      const int dup = int((v >> recBits) & mask(dupBits));
-      const int trail = int((v >> (recBits + dupBits)) & mask(trailBits));
+      const auto [rec, dup, trail] = leafEntry(p, l, i);
+      recs[size_t(i)] = rec;
       const int len = keyLength - dup - trail;
       if (len < 0 || (i == 0 && dup > 0) || pos < size_t(24 + count * bpe + len))
         corrupt("hoja " + std::to_string(offset) + " con claves no válidas");
