@@ -105,7 +105,9 @@ std::string PONNUMERO(store::WorkArea& area) { return counterText(area.visibleCo
 
 void applyInactiveFilter(store::WorkArea& socios, bool show) {
   if (show) return socios.DBCLEARFILTER();
-  socios.DBSETFILTER([](store::WorkArea& a) { return !a.getLogical("Inactivo"); }, "!SOCIOS->Inactivo");
+  // Looked up once: the filter runs for every member when the list is counted.
+  const int inactivo = socios.fieldIndex("Inactivo");
+  socios.DBSETFILTER([inactivo](store::WorkArea& a) { return !std::get<bool>(a.get(inactivo)); }, "!SOCIOS->Inactivo");
 }
 
 bool storeShowInactive(ui::UiPort& ui, store::Workspace& ws, bool show, const store::Sleeper& sleep) {

@@ -167,8 +167,18 @@ static int requireField(const WorkArea& area, const TableFile& file, const std::
   if (i < 0) throw EngineError(err::kNoField, err::kNoFieldSub, area.alias() + "->" + field, file.name(), "no existe el campo");
   return i;
 }
+static int requireField(const WorkArea& area, const TableFile& file, int field) {
+  if (field < 0 || size_t(field) >= file.structure().size())
+    throw EngineError(err::kNoField, err::kNoFieldSub, area.alias() + "->#" + std::to_string(field), file.name(),
+                      "no existe el campo");
+  return field;
+}
 
 Value WorkArea::get(const std::string& field) const {
+  return s_->file->decode(s_->buffer, requireField(*this, *s_->file, field));
+}
+
+Value WorkArea::get(int field) const {
   return s_->file->decode(s_->buffer, requireField(*this, *s_->file, field));
 }
 
@@ -211,9 +221,11 @@ static void requireWritable(const WorkArea& area, const WorkArea::State& s, cons
                       "registro " + std::to_string(s.recno) + " de " + area.alias() + " sin bloquear");
 }
 
-void WorkArea::put(const std::string& field, const Value& value) {
-  const int i = requireField(*this, *s_->file, field);
-  requireWritable(*this, *s_, alias_ + "->" + field);
+void WorkArea::put(const std::string& field, const Value& value) { put(requireField(*this, *s_->file, field), value); }
+
+void WorkArea::put(int i, const Value& value) {
+  requireField(*this, *s_->file, i);
+  requireWritable(*this, *s_, alias_ + "->" + structure()[size_t(i)].name);
   if (s_->eof) return;
   try {
     s_->file->encode(s_->buffer, i, value);

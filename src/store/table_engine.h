@@ -92,6 +92,8 @@ class WorkArea {
   double getNumber(const std::string& field) const;
   Date getDate(const std::string& field) const;
   bool getLogical(const std::string& field) const;
+  // The same by position (fieldIndex), for loops that look the name up once.
+  Value get(int field) const;
   // The field's bytes as the record stores them, whatever its type.
   std::string storedText(const std::string& field) const;
 
@@ -100,6 +102,7 @@ class WorkArea {
   // Throws 33/1020 for a value of the wrong type and 34/1021 for a number too
   // wide for the field; on a width error the buffer is discarded, never written.
   void put(const std::string& field, const Value& value);
+  void put(int field, const Value& value);
 
   // Appends a blank record and stands on it, locked. In shared use returns
   // false (network-error flag set, nothing added, position kept) when the new

@@ -307,7 +307,8 @@ std::vector<char> visibleRecords(WorkArea& area, WorkArea::State& s, std::vector
   if (!recnos.empty()) requireRecord(s, recnos.back());
   const size_t length = s.file->recordLength();
   // Left uninitialised: every read fills what it uses.
-  const std::unique_ptr<char[]> chunk(new char[std::max(kReadBytes, length)]);
+  if (!s.bulkBuffer) s.bulkBuffer.reset(new char[std::max(kReadBytes, length)]);
+  char* const chunk = s.bulkBuffer.get();
   s.entry.reset();
   for (size_t i = 0; i < recnos.size();) {
     const uint32_t first = recnos[i];
@@ -315,10 +316,10 @@ std::vector<char> visibleRecords(WorkArea& area, WorkArea::State& s, std::vector
     while (j + 1 < recnos.size() && size_t(recnos[j + 1] - first + 1) * length <= kReadBytes &&
            size_t(recnos[j + 1] - recnos[j]) * length <= kGapBytes)
       ++j;
-    s.file->readRecords(first, recnos[j] - first + 1, chunk.get());
+    s.file->readRecords(first, recnos[j] - first + 1, chunk);
     for (size_t k = i; k <= j; ++k) {
       const uint32_t r = recnos[k];
-      s.buffer.assign(chunk.get() + size_t(r - first) * length, length);
+      s.buffer.assign(chunk + size_t(r - first) * length, length);
       s.recno = r;
       s.eof = false;
       visible[r] = s.buffer[0] != '*' && (!s.filter || s.filter(area));
@@ -491,30 +492,40 @@ static uint32_t countKeys(WorkArea& area, WorkArea::State& s, bool upToCurrent) 
   return !upToCurrent || reached ? n : 0;
 }
 
-uint32_t WorkArea::ORDKEYCOUNT() {
-  if (s_->order == 0) return LASTREC();
-  if (s_->changed) flush(*this, *s_, LASTREC());
-  if (!s_->filter) return Sequence(*s_).countInScope();
-  return countKeys(*this, *s_, false);
-}
-
-uint32_t WorkArea::visibleCount() {
-  State& s = *s_;
-  if (s.order != 0) return ORDKEYCOUNT();
-  const uint32_t count = LASTREC();
-  flush(*this, s, count);
+// The visible records of the whole table, read in record order; the area keeps its position.
+static uint32_t countInRecordOrder(WorkArea& area, WorkArea::State& s) {
+  const uint32_t count = area.LASTREC();
+  flush(area, s, count);
   const std::string buffer = s.buffer;
   const uint32_t recno = s.recno;
   const bool eof = s.eof;
   const std::optional<IndexEntry> entry = s.entry;
   std::vector<uint32_t> all(count);
   for (uint32_t n = 0; n < count; ++n) all[n] = n + 1;
-  const std::vector<char> visible = visibleRecords(*this, s, std::move(all));
+  const std::vector<char> visible = visibleRecords(area, s, std::move(all));
   s.buffer = buffer;
   s.recno = recno;
   s.eof = eof;
   s.entry = entry;
   return uint32_t(std::count(visible.begin(), visible.end(), char(1)));
+}
+
+uint32_t WorkArea::ORDKEYCOUNT() {
+  if (s_->order == 0) return LASTREC();
+  if (s_->changed) flush(*this, *s_, LASTREC());
+  if (!s_->filter) return Sequence(*s_).countInScope();
+  // An unscoped order whose FOR condition, if any, leaves out only deleted
+  // records holds a key for every visible record: the filter decides alone,
+  // and the table is read in its own order with no walk of the tag.
+  const std::optional<KeyExpression>& forCondition = s_->orders[size_t(s_->order - 1)].forCondition;
+  if (!s_->scopeTop && !s_->scopeBottom && (!forCondition || sameName(forCondition->text(), "!DELETED()")))
+    return countInRecordOrder(*this, *s_);
+  return countKeys(*this, *s_, false);
+}
+
+uint32_t WorkArea::visibleCount() {
+  if (s_->order != 0) return ORDKEYCOUNT();
+  return countInRecordOrder(*this, *s_);
 }
 
 uint32_t WorkArea::ORDKEYNO() {

@@ -61,6 +61,9 @@ struct WorkArea::State {
     TableFile::AppendMark mark;
   };
   std::optional<PendingAppend> pendingAppend;
+  // Bulk reads of records (counts under a filter) go through this buffer,
+  // kept between them: reading into fresh memory faults in every page.
+  std::unique_ptr<char[]> bulkBuffer;
   std::string pendingFor;  // ORDCONDSET: FOR text and descending flag of the next ORDCREATE
   bool pendingDescending = false;
 };

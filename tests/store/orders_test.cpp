@@ -364,6 +364,7 @@ TEST_F(OrdersTest, KeyGotoStandsWhereTheWalkWould) {
       {"descending order within scopes", 3, "2", "1", false},
       {"scopes that leave nothing between them", 2, "0007", "0003", false},
       {"filter over the name order", 1, nullptr, nullptr, true},
+      {"filter within scopes", 2, "0003", "0007", true},
       {"record order", 0, nullptr, nullptr, false},
   };
   Workspace ws(dir);
