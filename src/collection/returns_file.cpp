@@ -99,6 +99,13 @@ ReturnsFile refused(std::string form, std::string why) {
   return f;
 }
 
+// The kind of a flat record: '1' presenter, '2' creditor, '3' debit, '4' and
+// '5' totals. Banks code the records of a returns file as the remittance's
+// ("01" to "05") or in their own series ("21" to "25"); both are read.
+char recordKind(std::string_view r) {
+  return r.size() >= 2 && (r[0] == '0' || r[0] == '2') && r[1] >= '1' && r[1] <= '5' ? r[1] : '\0';
+}
+
 ReturnsFile readFlat(std::string_view bytes) {
   const std::string form = "Cuaderno 19-14";
   std::vector<std::string_view> records;
@@ -114,20 +121,20 @@ ReturnsFile readFlat(std::string_view bytes) {
                                " tiene " + std::to_string(line.size()) + " caracteres en lugar de 600.");
     records.push_back(line);
   }
-  if (records.empty() || records.front().substr(0, 2) != "01")
+  if (records.empty() || recordKind(records.front()) != '1')
     return refused(form, "No es un fichero de devoluciones: falta el registro de presentador.");
   if (records.back().substr(0, 2) != "99")
     return refused(form, "Fichero incompleto: falta el registro de totales generales.");
   ReturnsFile f;
   f.form = form;
   for (const std::string_view r : records) {
-    const std::string_view type = r.substr(0, 2);
-    if (type == "02") {
+    const char kind = recordKind(r);
+    if (kind == '2') {
       const std::string id = field(r, 11, 35);
       if (!f.creditorId.empty() && id != f.creditorId)
         return refused(form, "El fichero mezcla devoluciones de varios acreedores.");
       f.creditorId = id;
-    } else if (type == "03") {
+    } else if (kind == '3') {
       ReturnRecord x;
       x.endToEnd = field(r, 11, 35);
       const std::string amount = field(r, 89, 11);
@@ -358,7 +365,7 @@ ReturnsFile readReturnsFile(std::string_view bytes, store::Date today) {
     ++first;
   if (bytes.size() == first) return refused("", "El fichero está vacío.");
   if (bytes[first] == '<') return readPain002(bytes, today);
-  if (bytes.substr(first, 2) == "01") return readFlat(bytes.substr(first));
+  if (recordKind(bytes.substr(first, 2)) == '1') return readFlat(bytes.substr(first));
   return refused("", "No es un fichero de devoluciones de Cuaderno 19-14 ni un informe pain.002.");
 }
 

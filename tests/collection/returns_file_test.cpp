@@ -214,6 +214,34 @@ TEST_F(Returns, BadFilesAndBadReturnsGiveAClearRowAndChangeNothing) {
   EXPECT_EQ(run.rows[0].observa, kReturnUnknownReceipt);
 }
 
+// A bank may number the records of its returns file in the remittance's
+// series (01 to 05) or in its own (21 to 25): the file reads the same.
+TEST_F(Returns, FlatFileReadsTheSameInEitherSeriesOfRecordCodes) {
+  const uint32_t paid = addReceipt({"00001", "   1", "UNO", 2, "21000418450200051332", 45.20, store::makeDate(2014, 3, 5)});
+  ws->area("RECIBOS").DBGOTO(paid);
+  SepaOptions o = sepaDefaults(*ws, store::makeDate(2014, 3, 5));
+  o.folder = dir.string();
+  o.fileName = "R";
+  o.creationTime = "101010";
+  port.answer(true);
+  ASSERT_EQ(NORMA19SEPA(port, *ws, {paid}, o, {.askOverwrite = false, .sleep = testing::noWait}),
+            RemittanceResult::kWritten);
+  const std::string flat = testing::flatReturns(readFile(dir / "R.Q19"), {{"00001/05/2014-012345678Z", "MD06"}});
+  std::string ownSeries = flat;
+  for (size_t at = 0; at < ownSeries.size(); at = ownSeries.find('\n', at) + 1)
+    if (ownSeries[at] == '0') ownSeries[at] = '2';
+  ASSERT_NE(ownSeries.substr(0, 2), flat.substr(0, 2));
+  const ReturnsFile a = readReturnsFile(flat, store::makeDate(2014, 3, 20));
+  const ReturnsFile b = readReturnsFile(ownSeries, store::makeDate(2014, 3, 20));
+  EXPECT_EQ(b.fault, "");
+  ASSERT_EQ(b.returns.size(), 1u);
+  EXPECT_EQ(b.creditorId, a.creditorId);
+  EXPECT_EQ(b.returns[0].endToEnd, a.returns[0].endToEnd);
+  EXPECT_EQ(b.returns[0].reason, "MD06");
+  EXPECT_EQ(b.returns[0].cents, a.returns[0].cents);
+  EXPECT_EQ(b.returns[0].returnDate.julian, store::makeDate(2014, 3, 10).julian);
+}
+
 TEST_F(Returns, ALockedReceiptIsNotMarkedAndSaysSo) {
   const uint32_t paid = addReceipt({"00001", "   1", "UNO", 2, "21000418450200051332", 45.20, store::makeDate(2014, 3, 5)});
   ws->area("RECIBOS").DBGOTO(paid);
