@@ -136,22 +136,29 @@ TEST(ReturnsFile, DemoRemittanceReturnedInBothFormsMarksExactlyItsReceiptsOnce) 
   std::filesystem::remove_all(out);
 }
 
-class Returns : public testing::CollectionDir {};
+class Returns : public testing::CollectionDir {
+ protected:
+  // The flat remittance of the receipts `chosen`, charged on 5 March 2014, as written in R.Q19.
+  std::string remittance(const std::vector<uint32_t>& chosen, SepaOptions& o) {
+    ws->area("RECIBOS").DBGOTO(chosen.front());
+    o = sepaDefaults(*ws, store::makeDate(2014, 3, 5));
+    o.folder = dir.string();
+    o.fileName = "R";
+    o.creationTime = "101010";
+    port.answer(true);
+    EXPECT_EQ(NORMA19SEPA(port, *ws, chosen, o, {.askOverwrite = false, .sleep = testing::noWait}),
+              RemittanceResult::kWritten);
+    return readFile(dir / "R.Q19");
+  }
+};
 
 TEST_F(Returns, BadFilesAndBadReturnsGiveAClearRowAndChangeNothing) {
   const uint32_t paid = addReceipt({"00001", "   1", "UNO", 2, "21000418450200051332", 45.20, store::makeDate(2014, 3, 5)});
   addReceipt({"00002", "   2", "DOS", 2, "21000418450200051332", 30.00, store::makeDate(2014, 3, 5)});
   const uint32_t unpaid = addReceipt({"00003", "   3", "TRES"});
   addReceipt({"00004", "   4", "CUATRO", 3, "21000418450200051332", 12.00, store::makeDate(2014, 3, 5)});
-  ws->area("RECIBOS").DBGOTO(paid);
-  SepaOptions o = sepaDefaults(*ws, store::makeDate(2014, 3, 5));
-  o.folder = dir.string();
-  o.fileName = "R";
-  o.creationTime = "101010";
-  port.answer(true);
-  ASSERT_EQ(NORMA19SEPA(port, *ws, {paid, paid + 1, unpaid}, o, {.askOverwrite = false, .sleep = testing::noWait}),
-            RemittanceResult::kWritten);
-  const std::string q19 = readFile(dir / "R.Q19");
+  SepaOptions o;
+  const std::string q19 = remittance({paid, paid + 1, unpaid}, o);
   const std::string us = output::ALLTRIM(sepaCreditor(o).creditorId);
   const std::string iban = members::CALCULARIBAN("21000418450200051332") + "21000418450200051332";
   const std::string ref1 = "00001/05/2014-012345678Z";
@@ -218,15 +225,8 @@ TEST_F(Returns, BadFilesAndBadReturnsGiveAClearRowAndChangeNothing) {
 // series (01 to 05) or in its own (21 to 25): the file reads the same.
 TEST_F(Returns, FlatFileReadsTheSameInEitherSeriesOfRecordCodes) {
   const uint32_t paid = addReceipt({"00001", "   1", "UNO", 2, "21000418450200051332", 45.20, store::makeDate(2014, 3, 5)});
-  ws->area("RECIBOS").DBGOTO(paid);
-  SepaOptions o = sepaDefaults(*ws, store::makeDate(2014, 3, 5));
-  o.folder = dir.string();
-  o.fileName = "R";
-  o.creationTime = "101010";
-  port.answer(true);
-  ASSERT_EQ(NORMA19SEPA(port, *ws, {paid}, o, {.askOverwrite = false, .sleep = testing::noWait}),
-            RemittanceResult::kWritten);
-  const std::string flat = testing::flatReturns(readFile(dir / "R.Q19"), {{"00001/05/2014-012345678Z", "MD06"}});
+  SepaOptions o;
+  const std::string flat = testing::flatReturns(remittance({paid}, o), {{"00001/05/2014-012345678Z", "MD06"}});
   std::string ownSeries = flat;
   for (size_t at = 0; at < ownSeries.size(); at = ownSeries.find('\n', at) + 1)
     if (ownSeries[at] == '0') ownSeries[at] = '2';
