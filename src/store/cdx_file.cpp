@@ -293,6 +293,23 @@ CdxFile::ChangeScope::~ChangeScope() = default;
 CdxFile::ReadScope::ReadScope(CdxFile& f) : lock_(std::make_unique<Lock>(f, false)) {}
 CdxFile::ReadScope::~ReadScope() = default;
 
+CdxFile::WholeFileScope::WholeFileScope(CdxFile& f) : f_(f) {
+  const uint64_t size = f.fileSize();
+  if (size > kWholeFileLimit) return;
+  constexpr size_t kRead = 1 << 20;
+  std::string bytes(size, '\0');
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t got = 0;
+    if (const int rc = f.env_.read(f.fd_, at, bytes.data() + at, std::min(kRead, bytes.size() - at), got)) f.ioFailed(rc);
+    if (got == 0) break;
+    at += got;
+  }
+  bytes.resize(at);
+  f.whole_ = std::move(bytes);
+}
+CdxFile::WholeFileScope::~WholeFileScope() { f_.whole_.clear(); }
+
 // ---- open, create ---------------------------------------------------------------
 
 CdxFile::CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOnly)
@@ -377,6 +394,7 @@ void CdxFile::refresh() {
   if (freeHead == freeHead_ && counter == counter_ && directoryValid_) return;
   freeHead_ = freeHead;
   counter_ = counter;
+  whole_.clear();
   pages_.clear();
   nodes_.clear();
   cursor_.clear();
@@ -398,6 +416,7 @@ std::string CdxFile::tagHeader(uint32_t offset) {
 const std::string& CdxFile::page(uint32_t offset) {
   if (const std::string* cached = pages_.find(offset)) return *cached;
   if (offset % kPage != 0) corrupt("puntero de página " + std::to_string(offset) + " no múltiplo de 512");
+  if (uint64_t(offset) + kPage <= whole_.size()) return pages_.put(offset, whole_.substr(offset, kPage));
   // The pages after it come with it: the leaves of a tag built in one go lie
   // one after another, so that a walk or a count finds its next leaves read.
   // A read that goes on where the last one ended reads further ahead.
@@ -413,6 +432,7 @@ const std::string& CdxFile::page(uint32_t offset) {
 }
 
 void CdxFile::writePage(uint32_t offset, const std::string& bytes) {
+  whole_.clear();
   if (const int rc = env_.write(fd_, offset, bytes.data(), bytes.size())) ioFailed(rc);
   for (uint32_t at = 0; at < bytes.size(); at += kPage) {
     pages_.put(offset + at, bytes.substr(at, kPage));

@@ -188,6 +188,21 @@ class CdxFile {
     std::unique_ptr<Lock> lock_;
   };
 
+  // Within a ReadScope, for a check that reads every page: the whole file is
+  // read in large sequential reads and its pages are served from that copy.
+  // The pages of an index grown by appends lie anywhere in the file, and each
+  // read of one would be a round trip over the network. A file larger than
+  // kWholeFileLimit is read page by page as usual.
+  static constexpr uint64_t kWholeFileLimit = uint64_t(256) << 20;
+  class WholeFileScope {
+   public:
+    explicit WholeFileScope(CdxFile& f);
+    ~WholeFileScope();
+
+   private:
+    CdxFile& f_;
+  };
+
  private:
   CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOnly);
   struct Node;
@@ -253,6 +268,7 @@ class CdxFile {
   PageCache<std::shared_ptr<const Node>> nodes_{2048};  // decoded pages of the tags' trees
   std::map<int, uint32_t> cursor_;                      // by order: the leaf its last visit ended in
   uint32_t nextRun_ = 0;  // the page after the last pages read
+  std::string whole_;     // the file's bytes while a WholeFileScope lasts
   int burstDepth_ = 0;
   bool burstHeld_ = false;  // the shared lock is kept for the burst's next read
   int burstReads_ = 0;

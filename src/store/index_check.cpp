@@ -50,6 +50,7 @@ std::vector<std::string> checkIndex(WorkArea& area, const KeyText& showKey) {
   // looked at. A record another copy holds locked is being written: its new
   // bytes may be in the table while its keys wait for this lock.
   const CdxFile::ReadScope hold(*s.index);
+  const CdxFile::WholeFileScope whole(*s.index);
   // A file whose pages are shared, looped or lost is not walked further.
   problems = s.index->audit();
   if (!problems.empty()) return problems;
@@ -151,6 +152,7 @@ std::vector<std::string> indexFileDamage(WorkArea& area, std::string_view table,
   WorkArea::State& s = *area.state();
   if (!s.index) return {};
   const CdxFile::ReadScope hold(*s.index);
+  const CdxFile::WholeFileScope whole(*s.index);
   // The reorganisation names the one tag of USUARIOS after the table.
   std::vector<std::string> problems =
       checkTagList(area, tableOrders(table), sameName(table, "USUARIOS") ? "USUARIOS" : "");

@@ -63,6 +63,44 @@ std::optional<std::string> keyOf(WorkArea& area, const OrderDef& o) {
   return indexKey(o.key.evaluate(area), o.type, false);
 }
 
+// Stands the area's buffer on each record of `recnos` (ascending, no
+// repeats) in turn and calls `visit`: the records are read in few large
+// sequential reads of the table instead of one read each (over a network,
+// each read is a round trip). The area's buffer and position are left
+// undefined.
+void forRecordsInBulk(WorkArea::State& s, const std::vector<uint32_t>& recnos,
+                      const std::function<void(uint32_t)>& visit) {
+  constexpr size_t kReadBytes = 2 << 20;  // at most this much in one read
+  constexpr size_t kGapBytes = 64 << 10;  // records further apart are read apart
+  const size_t length = s.file->recordLength();
+  // Left uninitialised: every read fills what it uses.
+  if (!s.bulkBuffer) s.bulkBuffer.reset(new char[std::max(kReadBytes, length)]);
+  char* const chunk = s.bulkBuffer.get();
+  s.entry.reset();
+  for (size_t i = 0; i < recnos.size();) {
+    const uint32_t first = recnos[i];
+    size_t j = i;
+    while (j + 1 < recnos.size() && size_t(recnos[j + 1] - first + 1) * length <= kReadBytes &&
+           size_t(recnos[j + 1] - recnos[j]) * length <= kGapBytes)
+      ++j;
+    s.file->readRecords(first, recnos[j] - first + 1, chunk);
+    for (size_t k = i; k <= j; ++k) {
+      const uint32_t r = recnos[k];
+      s.buffer.assign(chunk + size_t(r - first) * length, length);
+      s.recno = r;
+      s.eof = false;
+      visit(r);
+    }
+    i = j + 1;
+  }
+}
+
+std::vector<uint32_t> allRecords(uint32_t count) {
+  std::vector<uint32_t> all(count);
+  for (uint32_t n = 0; n < count; ++n) all[n] = n + 1;
+  return all;
+}
+
 }  // namespace
 
 std::vector<IndexEntry> collectKeys(WorkArea& area, WorkArea::State& s, const OrderDef& o, uint32_t count) {
@@ -70,12 +108,9 @@ std::vector<IndexEntry> collectKeys(WorkArea& area, WorkArea::State& s, const Or
   const std::string saved = s.buffer;
   const uint32_t savedRecno = s.recno;
   const bool savedEof = s.eof;
-  for (uint32_t n = 1; n <= count; ++n) {
-    s.file->readRecord(n, s.buffer);
-    s.recno = n;
-    s.eof = false;
+  forRecordsInBulk(s, allRecords(count), [&](uint32_t n) {
     if (auto k = keyOf(area, o)) out.push_back({*k, n});
-  }
+  });
   s.buffer = saved;
   s.recno = savedRecno;
   s.eof = savedEof;
@@ -104,10 +139,7 @@ std::vector<std::unique_ptr<EntrySorter>> sortKeys(WorkArea& area, WorkArea::Sta
       s.eof = eof;
     }
   } restore{s, saved, savedRecno, savedEof};
-  for (uint32_t n = 1; n <= count; ++n) {
-    s.file->readRecord(n, s.buffer);
-    s.recno = n;
-    s.eof = false;
+  forRecordsInBulk(s, allRecords(count), [&](uint32_t n) {
     size_t memory = 0;
     for (size_t i = 0; i < orders.size(); ++i) {
       if (auto k = keyOf(area, *orders[i])) sorters[i]->add(*k, n);
@@ -115,7 +147,7 @@ std::vector<std::unique_ptr<EntrySorter>> sortKeys(WorkArea& area, WorkArea::Sta
     }
     if (memory > tagBuildMemory())
       for (auto& sorter : sorters) sorter->spill();
-  }
+  });
   return sorters;
 }
 
@@ -299,33 +331,11 @@ bool visibleEntry(WorkArea& area, WorkArea::State& s, const IndexEntry& e, uint3
 // instead of one read per record. The area's buffer and position are used
 // for the filter and left undefined.
 std::vector<char> visibleRecords(WorkArea& area, WorkArea::State& s, std::vector<uint32_t> recnos) {
-  constexpr size_t kReadBytes = 2 << 20;  // at most this much in one read
-  constexpr size_t kGapBytes = 64 << 10;  // records further apart are read apart
   std::sort(recnos.begin(), recnos.end());
   recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
   std::vector<char> visible(recnos.empty() ? 0 : size_t(recnos.back()) + 1, 0);
   if (!recnos.empty()) requireRecord(s, recnos.back());
-  const size_t length = s.file->recordLength();
-  // Left uninitialised: every read fills what it uses.
-  if (!s.bulkBuffer) s.bulkBuffer.reset(new char[std::max(kReadBytes, length)]);
-  char* const chunk = s.bulkBuffer.get();
-  s.entry.reset();
-  for (size_t i = 0; i < recnos.size();) {
-    const uint32_t first = recnos[i];
-    size_t j = i;
-    while (j + 1 < recnos.size() && size_t(recnos[j + 1] - first + 1) * length <= kReadBytes &&
-           size_t(recnos[j + 1] - recnos[j]) * length <= kGapBytes)
-      ++j;
-    s.file->readRecords(first, recnos[j] - first + 1, chunk);
-    for (size_t k = i; k <= j; ++k) {
-      const uint32_t r = recnos[k];
-      s.buffer.assign(chunk + size_t(r - first) * length, length);
-      s.recno = r;
-      s.eof = false;
-      visible[r] = s.buffer[0] != '*' && (!s.filter || s.filter(area));
-    }
-    i = j + 1;
-  }
+  forRecordsInBulk(s, recnos, [&](uint32_t r) { visible[r] = s.buffer[0] != '*' && (!s.filter || s.filter(area)); });
   return visible;
 }
 
@@ -500,9 +510,7 @@ static uint32_t countInRecordOrder(WorkArea& area, WorkArea::State& s) {
   const uint32_t recno = s.recno;
   const bool eof = s.eof;
   const std::optional<IndexEntry> entry = s.entry;
-  std::vector<uint32_t> all(count);
-  for (uint32_t n = 0; n < count; ++n) all[n] = n + 1;
-  const std::vector<char> visible = visibleRecords(area, s, std::move(all));
+  const std::vector<char> visible = visibleRecords(area, s, allRecords(count));
   s.buffer = buffer;
   s.recno = recno;
   s.eof = eof;

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 
+#include "common/counting_file_layer.h"
 #include "store/index_check.h"
 #include "store_fixture.h"
 
@@ -114,6 +115,36 @@ TEST_F(IndexStressTest, RandomChangesKeepEveryTagSound) {
     EXPECT_EQ(t.ORDKEYCOUNT(), live.size());
     t.DBSETORDER(0);
   }
+}
+
+// An index grown by appends has its pages anywhere in the file; a check of
+// it (the one start-up makes) reads the index whole in large reads and the
+// table in large reads, not a page or a record at a time (each read is a
+// round trip when the files are on the network).
+TEST_F(IndexStressTest, ACheckReadsTheFilesInLargeReads) {
+  constexpr int kRows = 6000;
+  {
+    Workspace ws(dir);
+    createTable(ws);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "P.DBF", "", false));
+    WorkArea& t = ws.current();
+    std::mt19937 rng(7);
+    for (int i = 0; i < kRows; ++i) {
+      t.DBAPPEND();
+      fill(t, rng);
+    }
+    ws.DBCLOSEALL();
+  }
+  const auto megabytes = [&](const char* file) { return long(std::filesystem::file_size(dir / file) >> 20) + 1; };
+  canalix::testing::CountingFileLayer env;
+  Workspace ws(dir, &env);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "P.DBF", "", true));
+  WorkArea& t = ws.current();
+  env.reset();
+  EXPECT_EQ(problems(t), "");
+  // The index: once whole, in reads of a megabyte. The table: once per tag, in reads of up to two.
+  EXPECT_LE(env.indexReads, megabytes("P.CDX") + 4);
+  EXPECT_LE(env.tableReads, 3 * megabytes("P.DBF") + 4);
 }
 
 TEST_F(IndexStressTest, TwoProcessesChangingOneIndexedTable) {
