@@ -77,10 +77,10 @@ std::vector<uint32_t> pendingReceipts(store::Workspace& ws, std::optional<std::s
   store::WorkArea& recibos = ws.area("RECIBOS");
   AreaPlace keep(recibos);
   recibos.DBSETORDER(recibos.orderNumber("RECIPEN"));
-  std::vector<uint32_t> records;
-  for (recibos.DBGOTOP(); !recibos.Eof(); recibos.DBSKIP())
-    if (isPending(recibos) && (!year || recibos.getText("Ano") == *year)) records.push_back(recibos.RECNO());
-  return records;
+  // In RECIPEN order, the records read in bulk: on a large community a
+  // record read at a time is a round trip per receipt.
+  return recibos.visibleRecords(
+      [&](store::WorkArea& r) { return isPending(r) && (!year || r.getText("Ano") == *year); });
 }
 
 std::string ClaimLine::memberName() const { return ALLTRIM(tratami).empty() ? ALLTRIM(nombre) : fullName; }

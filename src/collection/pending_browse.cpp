@@ -1,6 +1,8 @@
 // The pending receipts screen's rules.
 #include "collection/pending_browse.h"
 
+#include <unordered_map>
+
 #include "collection/area_place.h"
 #include "collection/claims.h"
 #include "output/number_format.h"
@@ -20,8 +22,13 @@ PendingReceipts::PendingReceipts(store::Workspace& ws)
       alias_(ws.currentAlias()) {
   recibos_.DBSETORDER(recibos_.orderNumber("RECIPEN"));  // no scope
   recibos_.DBSETFILTER([](store::WorkArea& a) { return isPending(a); }, std::string(kPendingFilter));
-  for (recibos_.DBGOTOP(); !recibos_.Eof(); recibos_.DBSKIP())
-    positions_.try_emplace(recibos_.getText("NumSocio"), int(positions_.size()) + 1);
+  // The members' places, in RECIPEN order; the receipts read in bulk.
+  std::unordered_map<uint32_t, std::string> memberOf;
+  for (const uint32_t r : recibos_.visibleRecords([&](store::WorkArea& a) {
+         memberOf.emplace(a.RECNO(), a.getText("NumSocio"));
+         return true;
+       }))
+    positions_.try_emplace(memberOf.at(r), int(positions_.size()) + 1);
   recibos_.DBGOTOP();
 }
 

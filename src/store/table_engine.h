@@ -151,6 +151,12 @@ class WorkArea {
   // order ORDKEYCOUNT; in record order every record is read, in large
   // sequential reads (the filter decides). The area keeps its place.
   uint32_t visibleCount();
+  // The records a walk from the top would stand on, in its order, that also
+  // pass `also` (when given): the keys are taken from the index alone and
+  // the records read in large sequential reads, in record order, for the
+  // filter and `also` (which is called on each record the filter lets
+  // through, in record order). The area keeps its place.
+  std::vector<uint32_t> visibleRecords(const std::function<bool(WorkArea&)>& also = {});
   uint32_t ORDKEYNO();
   // Stands on the n-th (from 1) visible key of the controlling order, within
   // the scopes, as ORDKEYNO counts them; in record order on the n-th visible

@@ -63,6 +63,28 @@ std::optional<std::string> keyOf(WorkArea& area, const OrderDef& o) {
   return indexKey(o.key.evaluate(area), o.type, false);
 }
 
+// Puts the area's record buffer and position back as they were when it was
+// made: for reads that stand the buffer on other records on the way.
+class PlaceKept {
+ public:
+  explicit PlaceKept(WorkArea::State& s) : s_(s), buffer_(s.buffer), recno_(s.recno), eof_(s.eof), entry_(s.entry) {}
+  ~PlaceKept() {
+    s_.buffer = buffer_;
+    s_.recno = recno_;
+    s_.eof = eof_;
+    s_.entry = entry_;
+  }
+  PlaceKept(const PlaceKept&) = delete;
+  PlaceKept& operator=(const PlaceKept&) = delete;
+
+ private:
+  WorkArea::State& s_;
+  const std::string buffer_;
+  const uint32_t recno_;
+  const bool eof_;
+  const std::optional<IndexEntry> entry_;
+};
+
 // Stands the area's buffer on each record of `recnos` (ascending, no
 // repeats) in turn and calls `visit`: the records are read in few large
 // sequential reads of the table instead of one read each (over a network,
@@ -105,15 +127,12 @@ std::vector<uint32_t> allRecords(uint32_t count) {
 
 std::vector<IndexEntry> collectKeys(WorkArea& area, WorkArea::State& s, const OrderDef& o, uint32_t count) {
   std::vector<IndexEntry> out;
-  const std::string saved = s.buffer;
-  const uint32_t savedRecno = s.recno;
-  const bool savedEof = s.eof;
-  forRecordsInBulk(s, allRecords(count), [&](uint32_t n) {
-    if (auto k = keyOf(area, o)) out.push_back({*k, n});
-  });
-  s.buffer = saved;
-  s.recno = savedRecno;
-  s.eof = savedEof;
+  {
+    const PlaceKept kept(s);
+    forRecordsInBulk(s, allRecords(count), [&](uint32_t n) {
+      if (auto k = keyOf(area, o)) out.push_back({*k, n});
+    });
+  }
   std::sort(out.begin(), out.end(), entryLess);
   return out;
 }
@@ -125,20 +144,7 @@ std::vector<std::unique_ptr<EntrySorter>> sortKeys(WorkArea& area, WorkArea::Sta
     sorters.push_back(std::make_unique<EntrySorter>(s.file->env(), o->type.type == 'C' ? o->type.length
                                                                    : o->type.type == 'L' ? 1
                                                                                          : 8));
-  const std::string saved = s.buffer;
-  const uint32_t savedRecno = s.recno;
-  const bool savedEof = s.eof;
-  struct Restore {
-    WorkArea::State& s;
-    const std::string& buffer;
-    uint32_t recno;
-    bool eof;
-    ~Restore() {
-      s.buffer = buffer;
-      s.recno = recno;
-      s.eof = eof;
-    }
-  } restore{s, saved, savedRecno, savedEof};
+  const PlaceKept kept(s);
   forRecordsInBulk(s, allRecords(count), [&](uint32_t n) {
     size_t memory = 0;
     for (size_t i = 0; i < orders.size(); ++i) {
@@ -330,12 +336,15 @@ bool visibleEntry(WorkArea& area, WorkArea::State& s, const IndexEntry& e, uint3
 // filter), by record number: read in few large sequential reads of the table
 // instead of one read per record. The area's buffer and position are used
 // for the filter and left undefined.
-std::vector<char> visibleRecords(WorkArea& area, WorkArea::State& s, std::vector<uint32_t> recnos) {
+std::vector<char> visibleAmong(WorkArea& area, WorkArea::State& s, std::vector<uint32_t> recnos,
+                               const std::function<bool(WorkArea&)>& also = {}) {
   std::sort(recnos.begin(), recnos.end());
   recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
   std::vector<char> visible(recnos.empty() ? 0 : size_t(recnos.back()) + 1, 0);
   if (!recnos.empty()) requireRecord(s, recnos.back());
-  forRecordsInBulk(s, recnos, [&](uint32_t r) { visible[r] = s.buffer[0] != '*' && (!s.filter || s.filter(area)); });
+  forRecordsInBulk(s, recnos, [&](uint32_t r) {
+    visible[r] = s.buffer[0] != '*' && (!s.filter || s.filter(area)) && (!also || also(area));
+  });
   return visible;
 }
 
@@ -471,10 +480,8 @@ void WorkArea::ORDSCOPE(int which, const std::optional<Value>& value) {
 // current record when `upToCurrent`; the area keeps its position. Under a
 // filter the records of the keys are read in bulk, in record order.
 static uint32_t countKeys(WorkArea& area, WorkArea::State& s, bool upToCurrent) {
-  const std::string buffer = s.buffer;
   const uint32_t recno = s.recno;
-  const bool eof = s.eof;
-  const std::optional<IndexEntry> entry = s.entry;
+  const PlaceKept kept(s);
   Sequence q(s);
   uint32_t n = 0;
   bool reached = false;
@@ -490,15 +497,11 @@ static uint32_t countKeys(WorkArea& area, WorkArea::State& s, bool upToCurrent) 
     return !(upToCurrent && reached);
   });
   if (s.filter) {
-    const std::vector<char> visible = visibleRecords(area, s, keys);
+    const std::vector<char> visible = visibleAmong(area, s, keys);
     for (uint32_t r : keys) n += uint32_t(visible[r]);
     // A current record the filter hides has no place among the visible keys.
     if (reached && !visible[recno]) reached = false;
   }
-  s.buffer = buffer;
-  s.recno = recno;
-  s.eof = eof;
-  s.entry = entry;
   return !upToCurrent || reached ? n : 0;
 }
 
@@ -506,15 +509,8 @@ static uint32_t countKeys(WorkArea& area, WorkArea::State& s, bool upToCurrent) 
 static uint32_t countInRecordOrder(WorkArea& area, WorkArea::State& s) {
   const uint32_t count = area.LASTREC();
   flush(area, s, count);
-  const std::string buffer = s.buffer;
-  const uint32_t recno = s.recno;
-  const bool eof = s.eof;
-  const std::optional<IndexEntry> entry = s.entry;
-  const std::vector<char> visible = visibleRecords(area, s, allRecords(count));
-  s.buffer = buffer;
-  s.recno = recno;
-  s.eof = eof;
-  s.entry = entry;
+  const PlaceKept kept(s);
+  const std::vector<char> visible = visibleAmong(area, s, allRecords(count));
   return uint32_t(std::count(visible.begin(), visible.end(), char(1)));
 }
 
@@ -534,6 +530,27 @@ uint32_t WorkArea::ORDKEYCOUNT() {
 uint32_t WorkArea::visibleCount() {
   if (s_->order != 0) return ORDKEYCOUNT();
   return countInRecordOrder(*this, *s_);
+}
+
+std::vector<uint32_t> WorkArea::visibleRecords(const std::function<bool(WorkArea&)>& also) {
+  State& s = *s_;
+  const uint32_t count = LASTREC();
+  flush(*this, s, count);
+  const PlaceKept kept(s);
+  std::vector<uint32_t> walk;
+  if (s.order == 0) {
+    walk = allRecords(count);
+  } else {
+    Sequence q(s);
+    q.walk(q.topStart(), true, true, [&](const IndexEntry& e) {
+      if (q.afterBottom(e.key)) return false;
+      if (!q.beforeTop(e.key)) walk.push_back(e.recno);
+      return true;
+    });
+  }
+  const std::vector<char> visible = visibleAmong(*this, s, walk, also);
+  std::erase_if(walk, [&](uint32_t r) { return !visible[r]; });
+  return walk;
 }
 
 uint32_t WorkArea::ORDKEYNO() {
@@ -572,7 +589,7 @@ bool WorkArea::ORDKEYGOTO(uint32_t n) {
       if (!q.beforeTop(e.key)) keys.push_back(e.recno);
       return true;
     });
-    const std::vector<char> visible = visibleRecords(*this, s, keys);
+    const std::vector<char> visible = visibleAmong(*this, s, keys);
     for (uint32_t r : keys)
       if (visible[r] && ++seen == n) {
         s.recno = r;

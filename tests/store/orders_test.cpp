@@ -383,6 +383,13 @@ TEST_F(OrdersTest, KeyGotoStandsWhereTheWalkWould) {
     if (c.order) {
       EXPECT_EQ(t.ORDKEYCOUNT(), walked.size());
     }
+    // The same records from the index and bulk reads, and a further condition on top.
+    t.DBGOTO(2);
+    EXPECT_EQ(t.visibleRecords(), walked);
+    std::vector<uint32_t> odd;
+    std::copy_if(walked.begin(), walked.end(), std::back_inserter(odd), [](uint32_t r) { return r % 2 == 1; });
+    EXPECT_EQ(t.visibleRecords([](WorkArea& a) { return a.RECNO() % 2 == 1; }), odd);
+    EXPECT_EQ(t.RECNO(), 2u);
     for (uint32_t n = 1; n <= walked.size(); ++n) {
       ASSERT_TRUE(t.ORDKEYGOTO(n)) << n;
       EXPECT_EQ(t.RECNO(), walked[n - 1]) << n;
