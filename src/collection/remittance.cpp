@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "output/cp1252.h"
 #include "output/report.h"
@@ -44,15 +45,14 @@ RemittanceReceipt readRemittanceReceipt(const store::WorkArea& r) {
 }
 
 std::vector<RemittanceReceipt> readSelection(store::Workspace& ws, const std::vector<uint32_t>& records) {
-  store::WorkArea& recibos = ws.area("RECIBOS");
-  const uint32_t kept = recibos.RECNO();
+  // Read in bulk (a record at a time is a round trip each on the network), kept in the order given.
+  std::map<uint32_t, RemittanceReceipt> read;
+  ws.area("RECIBOS").forRecords(records, [&](store::WorkArea& r) {
+    if (!r.DELETED()) read.emplace(r.RECNO(), readRemittanceReceipt(r));
+  });
   std::vector<RemittanceReceipt> out;
-  for (const uint32_t n : records) {
-    recibos.DBGOTO(n);
-    if (recibos.Eof() || recibos.DELETED()) continue;
-    out.push_back(readRemittanceReceipt(recibos));
-  }
-  recibos.DBGOTO(kept);
+  for (const uint32_t n : records)
+    if (const auto found = read.find(n); found != read.end()) out.push_back(found->second);
   return out;
 }
 
@@ -287,10 +287,12 @@ std::vector<uint32_t> periodDebitReceipts(store::Workspace& ws, int year, std::s
   store::WorkArea& r = ws.area("RECIBOS");
   r.DBSETORDER(r.orderNumber("ANO4"));
   const std::string period = output::STR(double(year), 4) + output::PADL(number, 2, '0');
-  std::vector<uint32_t> out;
-  if (r.DBSEEK(period))
-    for (; !r.Eof() && r.getText("Ano") + r.getText("NumRecibo") == period; r.DBSKIP())
-      if (int(r.getNumber("Pago")) == 2) out.push_back(r.RECNO());
+  r.ORDSCOPE(0, period);
+  r.ORDSCOPE(1, period);
+  // The period's keys from the index, its records read in bulk.
+  const std::vector<uint32_t> out = r.visibleRecords([](store::WorkArea& a) { return int(a.getNumber("Pago")) == 2; });
+  r.ORDSCOPE(0, std::nullopt);
+  r.ORDSCOPE(1, std::nullopt);
   r.DBGOTOP();
   return out;
 }

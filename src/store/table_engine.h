@@ -157,6 +157,10 @@ class WorkArea {
   // filter and `also` (which is called on each record the filter lets
   // through, in record order). The area keeps its place.
   std::vector<uint32_t> visibleRecords(const std::function<bool(WorkArea&)>& also = {});
+  // Stands on each of the records `recnos` that exist, deleted or not, in
+  // ascending record order, and calls `visit`: the records are read in large
+  // sequential reads. The area keeps its place.
+  void forRecords(std::vector<uint32_t> recnos, const std::function<void(WorkArea&)>& visit);
   uint32_t ORDKEYNO();
   // Stands on the n-th (from 1) visible key of the controlling order, within
   // the scopes, as ORDKEYNO counts them; in record order on the n-th visible

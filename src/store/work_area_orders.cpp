@@ -532,6 +532,17 @@ uint32_t WorkArea::visibleCount() {
   return countInRecordOrder(*this, *s_);
 }
 
+void WorkArea::forRecords(std::vector<uint32_t> recnos, const std::function<void(WorkArea&)>& visit) {
+  State& s = *s_;
+  const uint32_t count = LASTREC();
+  flush(*this, s, count);
+  std::sort(recnos.begin(), recnos.end());
+  recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
+  std::erase_if(recnos, [&](uint32_t r) { return r == 0 || r > count; });
+  const PlaceKept kept(s);
+  forRecordsInBulk(s, recnos, [&](uint32_t) { visit(*this); });
+}
+
 std::vector<uint32_t> WorkArea::visibleRecords(const std::function<bool(WorkArea&)>& also) {
   State& s = *s_;
   const uint32_t count = LASTREC();

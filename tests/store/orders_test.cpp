@@ -403,6 +403,23 @@ TEST_F(OrdersTest, KeyGotoStandsWhereTheWalkWould) {
   }
 }
 
+// forRecords stands on each record asked for that exists, once, in record
+// order, deleted or not, and leaves the area where it was.
+TEST_F(OrdersTest, ForRecordsVisitsTheRecordsAskedForInRecordOrder) {
+  Workspace ws(dir);
+  WorkArea& t = members(ws);
+  t.DBGOTO(4);
+  t.DBDELETE();
+  t.DBSETORDER(1);
+  t.DBGOTO(2);
+  std::vector<std::pair<uint32_t, std::string>> seen;
+  t.forRecords({5, 4, 1, 99, 0, 4}, [&](WorkArea& a) { seen.emplace_back(a.RECNO(), a.getText("NumSocio")); });
+  const std::vector<std::pair<uint32_t, std::string>> expected = {{1, "0003"}, {4, "0005"}, {5, "0007"}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(t.RECNO(), 2u);
+  EXPECT_EQ(t.getText("NumSocio"), "0010");
+}
+
 TEST_F(OrdersTest, KeyGotoReadsOnlyTheRecordItStandsOn) {
   canalix::testing::CountingFileLayer env;
   {
