@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -50,14 +51,13 @@ std::string journalPeriod(store::Workspace& ws) {
   return line.substr(0, 6);
 }
 
-// Appends `line` to the journal and flushes it to the disk.
-void journalAppend(store::Workspace& ws, const std::string& line) {
+// Appends `lines` (each ending in a line feed) to the journal and flushes it to the disk.
+void journalAppend(store::Workspace& ws, const std::string& lines) {
   const int fd = ::open(journalPath(ws).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0)
     throw store::EngineError(store::err::kCreate, store::err::kCreateSub, "GENERAREC",
                              std::string(kGenerationJournal), "no se puede escribir el diario de la generación");
-  const std::string text = line + "\n";
-  const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+  const bool ok = ::write(fd, lines.data(), lines.size()) == ssize_t(lines.size()) && ::fsync(fd) == 0;
   ::close(fd);
   if (!ok)
     throw store::EngineError(store::err::kCreate, store::err::kCreateSub, "GENERAREC",
@@ -156,7 +156,47 @@ bool closePeriod(ui::UiPort& ui, store::WorkArea& p, bool aCero, double precioC,
         a.put("ActObserva", std::string());
         a.put("Consumo", 0.0);
       },
-      {.message = message, .sleep = sleep});
+      {.message = message, .sleep = sleep, .commit = false});
+}
+
+// A parcel whose reading period closes when its batch is settled.
+struct PendingClose {
+  uint32_t recno;
+  double precioC;
+  std::string who, lockMessage;
+};
+
+// The writes of one batch of parcels. Each receipt is written under the
+// record-lock idiom (locked only while it is written) without a flush of its
+// own; settling the batch flushes RECIBOS once, writes the journal lines of
+// its zero receipts once, and only then closes the parcels' periods and
+// flushes PARCELAS once. So a parcel's close never reaches the disk before
+// its receipt or its journal line, even when the power fails.
+struct Batch {
+  std::vector<PendingClose> closes;
+  std::string journalLines;
+  bool receipts = false;
+};
+// A batch ends after this many parcels, or this long, whichever comes first.
+constexpr int kBatchParcels = 256;
+constexpr auto kBatchTime = std::chrono::milliseconds(250);
+
+void settle(ui::UiPort& ui, store::Workspace& ws, Batch& batch, bool aCero, const store::Sleeper& sleep,
+            GenerationResult& result) {
+  if (batch.receipts) ws.area("RECIBOS").DBCOMMIT();
+  if (!batch.journalLines.empty()) journalAppend(ws, batch.journalLines);
+  if (!batch.closes.empty()) {
+    store::WorkArea& parcelas = ws.area("PARCELAS");
+    const bool atEnd = parcelas.Eof();
+    const uint32_t next = parcelas.RECNO();
+    for (const PendingClose& c : batch.closes) {
+      parcelas.DBGOTO(c.recno);
+      if (!closePeriod(ui, parcelas, aCero, c.precioC, c.lockMessage, sleep)) result.notClosed.push_back(c.who);
+    }
+    parcelas.DBCOMMIT();
+    parcelas.DBGOTO(atEnd ? parcelas.LASTREC() + 1 : next);
+  }
+  batch = {};
 }
 
 }  // namespace
@@ -444,7 +484,7 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     billed = billedParcels(ws, periodKey, sleep, ui);
     journal = readJournal(ws);
   } else {
-    journalAppend(ws, periodKey);
+    journalAppend(ws, periodKey + "\n");
   }
 
   members::OwnArea ownSocios(ws, members::OwnArea::tableFile(ws, "SOCIOS"), "GEN$SOCIOS", true);
@@ -458,13 +498,9 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
   const store::Structure& structure = recibos.structure();
   bool tooWide = false;
   int step = 0;
-  for (parcelas.DBGOTOP(); !parcelas.Eof(); parcelas.DBSKIP()) {
-    ui.progressStep(++step, {});
-    if (ui.progressCancelled()) {
-      result.cancelled = true;
-      break;
-    }
-    if (parcelas.getLogical("NoRecibo")) continue;
+  // One parcel: its receipt written (not yet flushed), its close left to the batch.
+  const auto billParcel = [&](Batch& batch) {
+    if (parcelas.getLogical("NoRecibo")) return;
     const std::string numparcela = parcelas.getText("Numparcela");
     const std::string numSocio = parcelas.getText("NumSocio");
     bool memberFound = socios && socios->DBSEEK(numSocio);
@@ -476,15 +512,15 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
 
     if (const auto b = billed.find(numparcela); b != billed.end()) {
       ++result.resumed;
-      if (b->second == parcelReadings(parcelas) && !closePeriod(ui, parcelas, aCero, precioC, lockMessage, sleep))
-        result.notClosed.push_back(who);
-      continue;
+      if (b->second == parcelReadings(parcelas))
+        batch.closes.push_back({parcelas.RECNO(), precioC, who, lockMessage});
+      return;
     }
     if (const auto z = journal.zeroClosed.find(numparcela); z != journal.zeroClosed.end()) {
       ++result.resumed;
-      if (z->second == parcelReadings(parcelas) && !closePeriod(ui, parcelas, aCero, precioC, lockMessage, sleep))
-        result.notClosed.push_back(who);
-      continue;
+      if (z->second == parcelReadings(parcelas))
+        batch.closes.push_back({parcelas.RECNO(), precioC, who, lockMessage});
+      return;
     }
 
     ReceiptValues r = socios ? newReceipt(*socios, parcelas, frecu2, choice.year) : ReceiptValues();
@@ -506,7 +542,7 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
                              : tooWideMessage(a)),
                kAttentionTitle);
       result.notBilled.push_back(who);
-      continue;
+      return;
     }
     applyAmounts(r, a);
     r.set("ITotalyR", a.iTotal);
@@ -529,22 +565,40 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     if (a.iTotal == 0) {
       // No receipt, but the period closes; the journal keeps the readings
       // so that a re-run does not close it twice.
-      if (aCero || precioC > 0) journalAppend(ws, numparcela + " " + parcelReadings(parcelas));
-      if (!closePeriod(ui, parcelas, aCero, r.number("PrecioC"), lockMessage, sleep)) result.notClosed.push_back(who);
-      continue;
+      if (aCero || precioC > 0) batch.journalLines += numparcela + " " + parcelReadings(parcelas) + "\n";
+      batch.closes.push_back({parcelas.RECNO(), r.number("PrecioC"), who, lockMessage});
+      return;
     }
     const bool written = ui::writeRecord(
         ui, recibos,
         [&](store::WorkArea& w) {
           for (const store::FieldSpec& field : structure) w.put(field.name, r.get(field.name));
         },
-        {.append = true, .message = lockMessage, .sleep = sleep});
+        {.append = true, .message = lockMessage, .sleep = sleep, .commit = false});
     if (!written) {
       result.notBilled.push_back(who);
-      continue;
+      return;
     }
     ++result.generated;
-    if (!closePeriod(ui, parcelas, aCero, r.number("PrecioC"), lockMessage, sleep)) result.notClosed.push_back(who);
+    batch.receipts = true;
+    batch.closes.push_back({parcelas.RECNO(), r.number("PrecioC"), who, lockMessage});
+  };
+
+  parcelas.DBGOTOP();
+  while (!parcelas.Eof() && !result.cancelled) {
+    Batch batch;  // a write burst of the store over RECIBOS would live exactly as long as this batch
+    const auto batchStart = std::chrono::steady_clock::now();
+    for (int inBatch = 0; !parcelas.Eof() && inBatch < kBatchParcels &&
+                          std::chrono::steady_clock::now() - batchStart < kBatchTime;
+         parcelas.DBSKIP(), ++inBatch) {
+      ui.progressStep(++step, {});
+      if (ui.progressCancelled()) {
+        result.cancelled = true;
+        break;
+      }
+      billParcel(batch);
+    }
+    settle(ui, ws, batch, aCero, sleep, result);
   }
   ui.progressEnd();
 
@@ -568,9 +622,13 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
       recibos.DBSETORDER(recibos.orderNumber("ANO2"));
       recibos.ORDSCOPE(0, periodKey);
       recibos.ORDSCOPE(1, periodKey);
+      // One flush at the end; a receipt that holds the totals already is left alone.
       for (recibos.DBGOTOP(); !recibos.Eof(); recibos.DBSKIP()) {
         ui.notice("   2 - Procesando recibo de " + utf8(recibos.getText("NumSocio")) + " - " +
                   utf8(ALLTRIM(recibos.getText("Nombre"))));
+        if (recibos.getNumber("ConsumoG") == consumoG && recibos.getNumber("ConsumoT") == consumoT &&
+            recibos.getNumber("ImporteT") == importeT && recibos.getNumber("ImporteL") == importeL)
+          continue;
         ui::writeRecord(
             ui, recibos,
             [&](store::WorkArea& w) {
@@ -579,8 +637,9 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
               w.put("ImporteT", importeT);
               w.put("ImporteL", importeL);
             },
-            {.sleep = sleep});
+            {.sleep = sleep, .commit = false});
       }
+      recibos.DBCOMMIT();
     }
     std::error_code ec;
     fs::remove(journalPath(ws), ec);
