@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "billing/receipt_calculation.h"
@@ -157,6 +158,22 @@ bool closePeriod(ui::UiPort& ui, store::WorkArea& p, bool aCero, double precioC,
         a.put("Consumo", 0.0);
       },
       {.message = message, .sleep = sleep, .commit = false});
+}
+
+// The four period totals as the receipts store them; a figure wider than its
+// field is stored as 0, and `wide` says so.
+struct PeriodTotals {
+  double consumoG = 0, consumoT = 0, importeT = 0, importeL = 0;
+  bool wide = false;
+  bool operator==(const PeriodTotals&) const = default;
+};
+PeriodTotals periodTotals(const GenerationChoice& choice, const PeriodSums& sums) {
+  PeriodTotals t;
+  t.consumoG = roundHalfAway(fitted(choice.generalMeter, 8, 0, t.wide), 0);
+  t.consumoT = roundHalfAway(fitted(sums.consumo, 8, 0, t.wide), 0);
+  t.importeT = roundHalfAway(fitted(sums.total, 8, 2, t.wide), 2);
+  t.importeL = roundHalfAway(fitted(choice.electricityBill, 8, 2, t.wide), 2);
+  return t;
 }
 
 // A parcel whose reading period closes when its batch is settled.
@@ -498,32 +515,29 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
   const store::Structure& structure = recibos.structure();
   bool tooWide = false;
   int step = 0;
-  // One parcel: its receipt written (not yet flushed), its close left to the batch.
-  const auto billParcel = [&](Batch& batch) {
+  const bool totalsApply = choice.generalMeter > 0 || choice.electricityBill > 0;
+
+  // The receipt of the parcel PARCELAS stands on, as this run makes it.
+  struct Prepared {
+    enum Kind { kInactive, kBilled, kZeroClosed, kTooWide, kZero, kReceipt } kind = kInactive;
+    ReceiptValues r;
+    ReceiptAmounts a;
+    double consumo = 0;
+  };
+  const auto prepare = [&](Prepared& p) {
+    p.kind = Prepared::kInactive;
     if (parcelas.getLogical("NoRecibo")) return;
     const std::string numparcela = parcelas.getText("Numparcela");
-    const std::string numSocio = parcelas.getText("NumSocio");
-    bool memberFound = socios && socios->DBSEEK(numSocio);
-    if (!memberFound && socios) socios->DBGOTO(socios->LASTREC() + 1);
-    const std::string name = memberFound ? socios->getText("Nombre") : parcelas.getText("Nombre");
-    const std::string who = utf8(numparcela) + " - " + utf8(ALLTRIM(numSocio)) + " " + utf8(ALLTRIM(name));
-    const std::string lockMessage = std::string(ui::kLockMessage) + "\r\nParcela " + who;
-    const double precioC = frecu2.getNumber("PrecioC");
-
     if (const auto b = billed.find(numparcela); b != billed.end()) {
-      ++result.resumed;
-      if (b->second == parcelReadings(parcelas))
-        batch.closes.push_back({parcelas.RECNO(), precioC, who, lockMessage});
+      p.kind = Prepared::kBilled;
       return;
     }
-    if (const auto z = journal.zeroClosed.find(numparcela); z != journal.zeroClosed.end()) {
-      ++result.resumed;
-      if (z->second == parcelReadings(parcelas))
-        batch.closes.push_back({parcelas.RECNO(), precioC, who, lockMessage});
+    if (journal.zeroClosed.count(numparcela)) {
+      p.kind = Prepared::kZeroClosed;
       return;
     }
-
-    ReceiptValues r = socios ? newReceipt(*socios, parcelas, frecu2, choice.year) : ReceiptValues();
+    ReceiptValues& r = p.r;
+    r = socios ? newReceipt(*socios, parcelas, frecu2, choice.year) : ReceiptValues();
     for (const char* field : {"ActFecha", "ActMetros", "ActObserva", "AntFecha", "AntMetros", "AntObserva"})
       r.set(field, parcelas.get(field));
     if (dist.on) {
@@ -533,17 +547,90 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
       r.set("Adicio3Pr", dist.price);
       r.set("Adicio3ToM", fitted(dist.total, 9, 0, tooWide));
     }
-    const double consumo = r.number("ActMetros") - r.number("AntMetros");
-    ReceiptAmounts a = CALCULARECIBO(calculationInput(r, schedule));
-    if (!output::fitsWidth(consumo, 8, 0) || !a.fits()) {
+    p.consumo = r.number("ActMetros") - r.number("AntMetros");
+    p.a = CALCULARECIBO(calculationInput(r, schedule));
+    if (!output::fitsWidth(p.consumo, 8, 0) || !p.a.fits()) {
+      p.kind = Prepared::kTooWide;
+      return;
+    }
+    p.kind = p.a.iTotal == 0 ? Prepared::kZero : Prepared::kReceipt;
+  };
+  // The member of the parcel PARCELAS stands on, found (or not) in `socios`.
+  const auto seekMember = [&] {
+    const bool found = socios && socios->DBSEEK(parcelas.getText("NumSocio"));
+    if (!found && socios) socios->DBGOTO(socios->LASTREC() + 1);
+    return found;
+  };
+
+  // The period totals the receipts will have: those of the receipts already
+  // written of the period and of those this run is to write. Each receipt is
+  // written with them; at the end the totals pass rewrites receipts only when
+  // the totals came out otherwise (a receipt not written, a stop, an
+  // interrupted run). A receipt's amounts depend on its parcel only through
+  // the surface, the readings and the share of the annual distribution; the
+  // rest of the calculation's input is the configuration's, the same for all.
+  PeriodTotals expected;
+  if (totalsApply) {
+    PeriodSums sums = periodSums(ws, yearText, number);
+    parcelas.DBGOTOP();
+    CalculationInput in;
+    if (!parcelas.Eof() && socios) {
+      seekMember();
+      in = calculationInput(newReceipt(*socios, parcelas, frecu2, choice.year), schedule);
+    }
+    in.tariff.adicio3Pr = dist.on ? dist.price : 0;
+    bool ignored = false;
+    for (; !parcelas.Eof(); parcelas.DBSKIP()) {
+      if (parcelas.getLogical("NoRecibo")) continue;
+      const std::string numparcela = parcelas.getText("Numparcela");
+      if (billed.count(numparcela) || journal.zeroClosed.count(numparcela)) continue;
+      in.superficie = parcelas.getNumber("Superficie");
+      in.consumo = parcelas.getNumber("ActMetros") - parcelas.getNumber("AntMetros");
+      if (dist.on) {
+        const auto q = baseYear.find(numparcela);
+        in.tariff.adicio3M = fitted(q == baseYear.end() ? 0 : q->second, 6, 0, ignored);
+      }
+      const ReceiptAmounts a = CALCULARECIBO(in);
+      if (!output::fitsWidth(in.consumo, 8, 0) || !a.fits() || a.iTotal == 0) continue;
+      sums.consumo += in.consumo;
+      sums.total += a.iTotal;
+    }
+    sums.total = roundHalfAway(sums.total, 2);
+    expected = periodTotals(choice, sums);
+  }
+
+  // One parcel: its receipt written (not yet flushed), its close left to the batch.
+  const auto billParcel = [&](Batch& batch) {
+    if (parcelas.getLogical("NoRecibo")) return;
+    const std::string numparcela = parcelas.getText("Numparcela");
+    const std::string numSocio = parcelas.getText("NumSocio");
+    const bool memberFound = seekMember();
+    const std::string name = memberFound ? socios->getText("Nombre") : parcelas.getText("Nombre");
+    const std::string who = utf8(numparcela) + " - " + utf8(ALLTRIM(numSocio)) + " " + utf8(ALLTRIM(name));
+    const std::string lockMessage = std::string(ui::kLockMessage) + "\r\nParcela " + who;
+    const double precioC = frecu2.getNumber("PrecioC");
+
+    Prepared p;
+    prepare(p);
+    if (p.kind == Prepared::kBilled || p.kind == Prepared::kZeroClosed) {
+      ++result.resumed;
+      const std::string& readings =
+          p.kind == Prepared::kBilled ? billed.at(numparcela) : journal.zeroClosed.at(numparcela);
+      if (readings == parcelReadings(parcelas))
+        batch.closes.push_back({parcelas.RECNO(), precioC, who, lockMessage});
+      return;
+    }
+    const ReceiptAmounts& a = p.a;
+    if (p.kind == Prepared::kTooWide) {
       twoTones(ui);
       ui.alert("El recibo de la parcela " + who + " no se ha generado: " +
-                   (a.fits() ? "el consumo (" + ALLTRIM(output::STR(consumo, 12, 0)) + ") no cabe en su campo."
+                   (a.fits() ? "el consumo (" + ALLTRIM(output::STR(p.consumo, 12, 0)) + ") no cabe en su campo."
                              : tooWideMessage(a)),
                kAttentionTitle);
       result.notBilled.push_back(who);
       return;
     }
+    ReceiptValues& r = p.r;
     applyAmounts(r, a);
     r.set("ITotalyR", a.iTotal);
     r.set("IRecargo", 0.0);
@@ -560,9 +647,15 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
       r.set("FeRe2", choice.surcharge.feRe2);
       r.set("FeRe3", choice.surcharge.feRe3);
     }
+    if (totalsApply) {
+      r.set("ConsumoG", expected.consumoG);
+      r.set("ConsumoT", expected.consumoT);
+      r.set("ImporteT", expected.importeT);
+      r.set("ImporteL", expected.importeL);
+    }
     ui.progressStep(step, "    Procesando recibo de " + utf8(ALLTRIM(numSocio)) + " - " + utf8(ALLTRIM(name)));
 
-    if (a.iTotal == 0) {
+    if (p.kind == Prepared::kZero) {
       // No receipt, but the period closes; the journal keeps the readings
       // so that a re-run does not close it twice.
       if (aCero || precioC > 0) batch.journalLines += numparcela + " " + parcelReadings(parcelas) + "\n";
@@ -602,44 +695,45 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
   }
   ui.progressEnd();
 
+  std::optional<PeriodSums> sums;  // of every receipt of the period, once it is complete
   if (!result.cancelled) {
     // Period totals over every receipt of the period.
-    if (choice.generalMeter > 0 || choice.electricityBill > 0) {
-      const PeriodSums sums = periodSums(ws, yearText, number);
-      bool wide = false;
-      const double consumoG = fitted(choice.generalMeter, 8, 0, wide);
-      const double consumoT = fitted(sums.consumo, 8, 0, wide);
-      const double importeT = fitted(sums.total, 8, 2, wide);
-      const double importeL = fitted(choice.electricityBill, 8, 2, wide);
-      if (wide)
+    if (totalsApply) {
+      sums = periodSums(ws, yearText, number);
+      const PeriodTotals totals = periodTotals(choice, *sums);
+      if (totals.wide)
         ui.alert("Algún total del periodo no cabe en su campo del recibo y se ha guardado como 0:\r\n"
                  "consumo general " + ALLTRIM(output::STR(choice.generalMeter, 14, 0)) + ", consumo total " +
-                     ALLTRIM(output::STR(sums.consumo, 14, 0)) + ", importe total " +
-                     ALLTRIM(output::STR(sums.total, 16, 2)) + ", importe de electricidad " +
+                     ALLTRIM(output::STR(sums->consumo, 14, 0)) + ", importe total " +
+                     ALLTRIM(output::STR(sums->total, 16, 2)) + ", importe de electricidad " +
                      ALLTRIM(output::STR(choice.electricityBill, 14, 2)) + ".",
                  kAttentionTitle);
-      result.totalsTooWide = wide;
-      recibos.DBSETORDER(recibos.orderNumber("ANO2"));
-      recibos.ORDSCOPE(0, periodKey);
-      recibos.ORDSCOPE(1, periodKey);
-      // One flush at the end; a receipt that holds the totals already is left alone.
-      for (recibos.DBGOTOP(); !recibos.Eof(); recibos.DBSKIP()) {
-        ui.notice("   2 - Procesando recibo de " + utf8(recibos.getText("NumSocio")) + " - " +
-                  utf8(ALLTRIM(recibos.getText("Nombre"))));
-        if (recibos.getNumber("ConsumoG") == consumoG && recibos.getNumber("ConsumoT") == consumoT &&
-            recibos.getNumber("ImporteT") == importeT && recibos.getNumber("ImporteL") == importeL)
-          continue;
-        ui::writeRecord(
-            ui, recibos,
-            [&](store::WorkArea& w) {
-              w.put("ConsumoG", consumoG);
-              w.put("ConsumoT", consumoT);
-              w.put("ImporteT", importeT);
-              w.put("ImporteL", importeL);
-            },
-            {.sleep = sleep, .commit = false});
+      result.totalsTooWide = totals.wide;
+      // This run's receipts carry the expected totals already. The rest are
+      // rewritten when they differ: the receipts of an interrupted run, or
+      // all when a receipt expected was not written. One flush at the end.
+      if (pending == periodKey || !(totals == expected)) {
+        recibos.DBSETORDER(recibos.orderNumber("ANO2"));
+        recibos.ORDSCOPE(0, periodKey);
+        recibos.ORDSCOPE(1, periodKey);
+        for (recibos.DBGOTOP(); !recibos.Eof(); recibos.DBSKIP()) {
+          if (recibos.getNumber("ConsumoG") == totals.consumoG && recibos.getNumber("ConsumoT") == totals.consumoT &&
+              recibos.getNumber("ImporteT") == totals.importeT && recibos.getNumber("ImporteL") == totals.importeL)
+            continue;
+          ui.notice("   2 - Procesando recibo de " + utf8(recibos.getText("NumSocio")) + " - " +
+                    utf8(ALLTRIM(recibos.getText("Nombre"))));
+          ui::writeRecord(
+              ui, recibos,
+              [&](store::WorkArea& w) {
+                w.put("ConsumoG", totals.consumoG);
+                w.put("ConsumoT", totals.consumoT);
+                w.put("ImporteT", totals.importeT);
+                w.put("ImporteL", totals.importeL);
+              },
+              {.sleep = sleep, .commit = false});
+        }
+        recibos.DBCOMMIT();
       }
-      recibos.DBCOMMIT();
     }
     std::error_code ec;
     fs::remove(journalPath(ws), ec);
@@ -664,7 +758,8 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
 
   if (!result.cancelled &&
       ui.yesNo("¿Quiere anotar los importes desglosados de este recibo en Contabilidad ?", "Seleccione una opción")) {
-    result.notPosted = postPeriodToLedger(ui, ws, choice, periodSums(ws, yearText, number), &result.ledgerEntries, sleep);
+    if (!sums) sums = periodSums(ws, yearText, number);
+    result.notPosted = postPeriodToLedger(ui, ws, choice, *sums, &result.ledgerEntries, sleep);
     problems.clear();
     for (const std::string& p : result.notPosted) problems += "\r\n  " + p;
     if (!problems.empty()) ui.alert("No se han anotado en Contabilidad:" + problems, kGenerationTitle);

@@ -5,6 +5,7 @@
 // child process and run again.
 #include "billing/receipt_generation.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "billing/readings_import.h"
 #include "billing_fixture.h"
+#include "common/child_process.h"
 #include "store/index_check.h"
 #include "store/table_orders.h"
 
@@ -242,6 +244,67 @@ TEST_F(Generation, CancelStopsBetweenParcelsAndTheSamePeriodCompletesIt) {
   EXPECT_EQ(second.generated, 1);
   EXPECT_EQ(receipts("201401").size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(dir / std::string(kGenerationJournal)));
+}
+
+// The period totals: written with each receipt as the run expects them, and
+// rewritten when the period comes out otherwise: a receipt another copy kept
+// from being appended, a run stopped and completed with other figures.
+TEST_F(Generation, PeriodTotalsOfTheReceiptsActuallyWritten) {
+  // Another copy holds the record number the second receipt would take.
+  const uint32_t second = ws->area("RECIBOS").LASTREC() + 2;
+  canalix::testing::Child holder([&](canalix::testing::Child& self) {
+    const int fd = ::open((dir / "RECIBOS.DBF").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(0x7FFFFFFE) - off_t(second);
+    lock.l_len = 1;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) return 2;
+    self.signalParent();
+    self.waitParent();
+    return 0;
+  });
+  holder.waitChild();
+  GenerationChoice c = choice();
+  c.generalMeter = 900;
+  c.electricityBill = 100;
+  port.answer(false);
+  const GenerationResult g = GENERAREC(port, *ws, c, "", {}, noWait);
+  holder.signalChild();
+  EXPECT_EQ(holder.wait(), 0);
+  ASSERT_EQ(g.notBilled.size(), 1u) << port.dump();
+  auto got = receipts("201401");
+  ASSERT_EQ(got.size(), 1u);
+  const ReceiptValues& only = got.begin()->second;
+  EXPECT_EQ(only.number("ConsumoG"), 900);
+  EXPECT_EQ(only.number("ConsumoT"), only.number("Consumo")) << "the receipt not written is not counted";
+  EXPECT_EQ(only.number("ImporteT"), only.number("ITotal"));
+  EXPECT_EQ(only.number("ImporteL"), 100);
+}
+
+TEST_F(Generation, PeriodTotalsOfARunStoppedAndCompletedWithOtherFigures) {
+  GenerationChoice c = choice();
+  c.generalMeter = 900;
+  c.electricityBill = 100;
+  port.cancelProgressAfter(2);
+  ASSERT_TRUE(GENERAREC(port, *ws, c, "", {}, noWait).cancelled) << port.dump();
+  port.clear();
+  port.cancelProgressAfter(-1);
+  port.answer(false);
+  c.generalMeter = 0;
+  c.electricityBill = 250.75;
+  const GenerationResult g = GENERAREC(port, *ws, c, "", {}, noWait);
+  EXPECT_EQ(g.resumed, 1) << port.dump();
+  const auto got = receipts("201401");
+  ASSERT_EQ(got.size(), 2u);
+  const double consumo = got.at("00001").number("Consumo") + got.at("00002").number("Consumo");
+  const double total = got.at("00001").number("ITotal") + got.at("00002").number("ITotal");
+  for (const auto& [numparcela, r] : got) {
+    EXPECT_EQ(r.number("ConsumoG"), 0) << numparcela;
+    EXPECT_EQ(r.number("ConsumoT"), consumo) << numparcela;
+    EXPECT_NEAR(r.number("ImporteT"), total, 0.001) << numparcela;
+    EXPECT_EQ(r.number("ImporteL"), 250.75) << numparcela;
+  }
 }
 
 // The child's port: tells the parent through a pipe when the generation
