@@ -572,6 +572,7 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
   PeriodTotals expected;
   if (totalsApply) {
     PeriodSums sums = periodSums(ws, yearText, number);
+    const store::ReadBurst reading(parcelas);
     parcelas.DBGOTOP();
     CalculationInput in;
     if (!parcelas.Eof() && socios) {
@@ -665,7 +666,14 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     const bool written = ui::writeRecord(
         ui, recibos,
         [&](store::WorkArea& w) {
-          for (const store::FieldSpec& field : structure) w.put(field.name, r.get(field.name));
+          // The appended record is blank: its empty texts and dates need no writing.
+          for (const store::FieldSpec& field : structure) {
+            const store::Value& v = r.get(field.name);
+            if (const auto* t = std::get_if<std::string>(&v); t && t->find_first_not_of(' ') == std::string::npos)
+              continue;
+            if (const auto* d = std::get_if<store::Date>(&v); d && d->empty()) continue;
+            w.put(field.name, v);
+          }
         },
         {.append = true, .message = lockMessage, .sleep = sleep, .commit = false});
     if (!written) {
