@@ -381,6 +381,7 @@ PeriodSums periodSums(store::Workspace& ws, std::string_view year, std::string_v
   r->DBSETORDER(r->orderNumber("ANO2"));
   r->ORDSCOPE(0, key);
   r->ORDSCOPE(1, key);
+  const store::ReadBurst reading(*r);
   for (r->DBGOTOP(); !r->Eof(); r->DBSKIP()) {
     for (int i = 0; i < 7; ++i) s.component[i] += r->getNumber(kComponentFields[i]);
     s.consumo += r->getNumber("Consumo");
@@ -555,11 +556,17 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     }
     p.kind = p.a.iTotal == 0 ? Prepared::kZero : Prepared::kReceipt;
   };
-  // The member of the parcel PARCELAS stands on, found (or not) in `socios`.
+  // The member of the parcel PARCELAS stands on, found (or not) in `socios`;
+  // sought again only when the member number changes from one parcel to the next.
+  std::optional<std::string> memberSought;
+  bool memberFound = false;
   const auto seekMember = [&] {
-    const bool found = socios && socios->DBSEEK(parcelas.getText("NumSocio"));
-    if (!found && socios) socios->DBGOTO(socios->LASTREC() + 1);
-    return found;
+    std::string numSocio = parcelas.getText("NumSocio");
+    if (numSocio == memberSought) return memberFound;
+    memberFound = socios && socios->DBSEEK(numSocio);
+    if (!memberFound && socios) socios->DBGOTO(socios->LASTREC() + 1);
+    memberSought = std::move(numSocio);
+    return memberFound;
   };
 
   // The period totals the receipts will have: those of the receipts already
@@ -605,8 +612,8 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     if (parcelas.getLogical("NoRecibo")) return;
     const std::string numparcela = parcelas.getText("Numparcela");
     const std::string numSocio = parcelas.getText("NumSocio");
-    const bool memberFound = seekMember();
-    const std::string name = memberFound ? socios->getText("Nombre") : parcelas.getText("Nombre");
+    const bool holderFound = seekMember();
+    const std::string name = holderFound ? socios->getText("Nombre") : parcelas.getText("Nombre");
     const std::string who = utf8(numparcela) + " - " + utf8(ALLTRIM(numSocio)) + " " + utf8(ALLTRIM(name));
     const std::string lockMessage = std::string(ui::kLockMessage) + "\r\nParcela " + who;
     const double precioC = frecu2.getNumber("PrecioC");
