@@ -529,7 +529,7 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     p.kind = Prepared::kInactive;
     if (parcelas.getLogical("NoRecibo")) return;
     const std::string numparcela = parcelas.getText("Numparcela");
-    if (const auto b = billed.find(numparcela); b != billed.end()) {
+    if (billed.count(numparcela)) {
       p.kind = Prepared::kBilled;
       return;
     }
@@ -588,7 +588,12 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     }
     in.tariff.adicio3Pr = dist.on ? dist.price : 0;
     bool ignored = false;
-    for (; !parcelas.Eof(); parcelas.DBSKIP()) {
+    for (int seen = 1; !parcelas.Eof(); parcelas.DBSKIP(), ++seen) {
+      // Cancelar is heard here too, before any receipt is written.
+      if (seen % kBatchParcels == 0 && ui.progressCancelled()) {
+        result.cancelled = true;
+        break;
+      }
       if (parcelas.getLogical("NoRecibo")) continue;
       const std::string numparcela = parcelas.getText("Numparcela");
       if (billed.count(numparcela) || journal.zeroClosed.count(numparcela)) continue;
