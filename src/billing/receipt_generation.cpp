@@ -165,8 +165,15 @@ bool closePeriod(ui::UiPort& ui, store::WorkArea& p, bool aCero, double precioC,
 struct PeriodTotals {
   double consumoG = 0, consumoT = 0, importeT = 0, importeL = 0;
   bool wide = false;
-  bool operator==(const PeriodTotals&) const = default;
+  // The same four figures.
+  bool operator==(const PeriodTotals& o) const {
+    return consumoG == o.consumoG && consumoT == o.consumoT && importeT == o.importeT && importeL == o.importeL;
+  }
 };
+// The totals the receipt `r` stands on holds.
+PeriodTotals heldTotals(const store::WorkArea& r) {
+  return {r.getNumber("ConsumoG"), r.getNumber("ConsumoT"), r.getNumber("ImporteT"), r.getNumber("ImporteL")};
+}
 PeriodTotals periodTotals(const GenerationChoice& choice, const PeriodSums& sums) {
   PeriodTotals t;
   t.consumoG = roundHalfAway(fitted(choice.generalMeter, 8, 0, t.wide), 0);
@@ -732,14 +739,12 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
       // This run's receipts carry the expected totals already. The rest are
       // rewritten when they differ: the receipts of an interrupted run, or
       // all when a receipt expected was not written. One flush at the end.
-      if (pending == periodKey || !(totals == expected)) {
+      if (pending == periodKey || totals != expected) {
         recibos.DBSETORDER(recibos.orderNumber("ANO2"));
         recibos.ORDSCOPE(0, periodKey);
         recibos.ORDSCOPE(1, periodKey);
         for (recibos.DBGOTOP(); !recibos.Eof(); recibos.DBSKIP()) {
-          if (recibos.getNumber("ConsumoG") == totals.consumoG && recibos.getNumber("ConsumoT") == totals.consumoT &&
-              recibos.getNumber("ImporteT") == totals.importeT && recibos.getNumber("ImporteL") == totals.importeL)
-            continue;
+          if (heldTotals(recibos) == totals) continue;
           ui.notice("   2 - Procesando recibo de " + utf8(recibos.getText("NumSocio")) + " - " +
                     utf8(ALLTRIM(recibos.getText("Nombre"))));
           ui::writeRecord(
