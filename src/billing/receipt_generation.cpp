@@ -706,17 +706,22 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
 
   parcelas.DBGOTOP();
   while (!parcelas.Eof() && !result.cancelled) {
-    Batch batch;  // a write burst of the store over RECIBOS would live exactly as long as this batch
-    const auto batchStart = std::chrono::steady_clock::now();
-    for (int inBatch = 0; !parcelas.Eof() && inBatch < kBatchParcels &&
-                          std::chrono::steady_clock::now() - batchStart < kBatchTime;
-         parcelas.DBSKIP(), ++inBatch) {
-      ui.progressStep(++step, {});
-      if (ui.progressCancelled()) {
-        result.cancelled = true;
-        break;
+    Batch batch;
+    {
+      // The receipts of the batch. A write burst of the store over RECIBOS
+      // would live in this block: it has to end, its pages and the table on
+      // the disk, before settle closes any parcel.
+      const auto batchStart = std::chrono::steady_clock::now();
+      for (int inBatch = 0; !parcelas.Eof() && inBatch < kBatchParcels &&
+                            std::chrono::steady_clock::now() - batchStart < kBatchTime;
+           parcelas.DBSKIP(), ++inBatch) {
+        ui.progressStep(++step, {});
+        if (ui.progressCancelled()) {
+          result.cancelled = true;
+          break;
+        }
+        billParcel(batch);
       }
-      billParcel(batch);
     }
     settle(ui, ws, batch, aCero, sleep, result);
   }
