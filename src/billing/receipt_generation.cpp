@@ -204,6 +204,8 @@ struct Batch {
 // A batch ends after this many parcels, or this long, whichever comes first.
 constexpr int kBatchParcels = 256;
 constexpr auto kBatchTime = std::chrono::milliseconds(250);
+// How long the name of the member being billed stays in the progress meter.
+constexpr auto kNoticeTime = std::chrono::milliseconds(100);
 
 void settle(ui::UiPort& ui, store::Workspace& ws, Batch& batch, bool aCero, const store::Sleeper& sleep,
             GenerationResult& result) {
@@ -620,6 +622,7 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
   }
 
   // One parcel: its receipt written (not yet flushed), its close left to the batch.
+  auto memberShown = std::chrono::steady_clock::now() - kNoticeTime;
   const auto billParcel = [&](Batch& batch) {
     if (parcelas.getLogical("NoRecibo")) return;
     const std::string numparcela = parcelas.getText("Numparcela");
@@ -673,7 +676,12 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
       r.set("ImporteT", expected.importeT);
       r.set("ImporteL", expected.importeL);
     }
-    ui.progressStep(step, "    Procesando recibo de " + utf8(ALLTRIM(numSocio)) + " - " + utf8(ALLTRIM(name)));
+    // The member being billed, shown for a tenth of a second: the first,
+    // then one each time the last has been shown that long.
+    if (const auto now = std::chrono::steady_clock::now(); now - memberShown >= kNoticeTime) {
+      ui.progressStep(step, "    Procesando recibo de " + utf8(ALLTRIM(numSocio)) + " - " + utf8(ALLTRIM(name)));
+      memberShown = now;
+    }
 
     if (p.kind == Prepared::kZero) {
       // No receipt, but the period closes; the journal keeps the readings
