@@ -2,7 +2,9 @@
 // active parcels (one member for every six), its readings taken, the whole
 // generation run as the screen runs it (locks, index upkeep of the eleven
 // RECIBOS orders and the PARCELAS orders, period totals, ledger posting).
-// Prints wall and CPU time, in all and per receipt. Not a test: run it by hand,
+// The port shows nothing, so the progress meter's own cost is not in the
+// figures. Prints wall and CPU time (user and system), in all and per
+// receipt. Not a test: run it by hand,
 //   build/bench_generation [PARCELS...]     (default 5000 50000)
 // With CANALIX_BENCH_KEEP set, the tables of each run are kept and named.
 #include <stdlib.h>
