@@ -282,6 +282,30 @@ TEST_F(Generation, PeriodTotalsOfTheReceiptsActuallyWritten) {
   EXPECT_EQ(only.number("ImporteL"), 100);
 }
 
+TEST_F(Generation, PeriodTotalsWrittenWithTheReceiptsOfACompleteRun) {
+  setConfig([](store::WorkArea& f) {
+    f.put("Adicio3ToI", 1000.0);
+    f.put("Adicio3Ano", std::string("2013"));
+  });
+  pastReceipt("00001", "2013", 1200);
+  pastReceipt("00002", "2013", 48800);
+  GenerationChoice c = choice();
+  c.generalMeter = 900;
+  c.electricityBill = 100;
+  port.answer(false);
+  ASSERT_EQ(GENERAREC(port, *ws, c, "", {}, noWait).generated, 2) << port.dump();
+  const auto got = receipts("201401");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_GT(got.at("00001").number("IAdicio3"), 0) << "the annual distribution enters the totals";
+  const double total = got.at("00001").number("ITotal") + got.at("00002").number("ITotal");
+  for (const auto& [numparcela, r] : got) {
+    EXPECT_EQ(r.number("ConsumoT"), got.at("00001").number("Consumo") + got.at("00002").number("Consumo"));
+    EXPECT_NEAR(r.number("ImporteT"), total, 0.001) << numparcela;
+  }
+  EXPECT_EQ(port.dump().find("2 - Procesando recibo"), std::string::npos)
+      << "the totals expected were right: no receipt written twice\n" << port.dump();
+}
+
 TEST_F(Generation, PeriodTotalsOfARunStoppedAndCompletedWithOtherFigures) {
   GenerationChoice c = choice();
   c.generalMeter = 900;
