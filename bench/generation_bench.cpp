@@ -2,8 +2,11 @@
 // active parcels (one member for every six), its readings taken, the whole
 // generation run as the screen runs it (locks, index upkeep of the eleven
 // RECIBOS orders and the PARCELAS orders, period totals, ledger posting).
-// Prints wall and CPU time, in all and per receipt. Not a test: run it by hand,
+// The port shows nothing, so the progress meter's own cost is not in the
+// figures. Prints wall and CPU time (user and system), in all and per
+// receipt. Not a test: run it by hand,
 //   build/bench_generation [PARCELS...]     (default 5000 50000)
+// With CANALIX_BENCH_KEEP set, the tables of each run are kept and named.
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -47,10 +50,15 @@ class SilentPort : public ui::UiPort {
   }
 };
 
-double cpuSeconds() {
+// User and system CPU seconds of this process so far.
+struct Cpu {
+  double user = 0, system = 0;
+};
+Cpu cpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  return {double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6,
+          double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6};
 }
 
 std::string padLeft(const std::string& s, size_t w, char c) { return std::string(w - s.size(), c) + s; }
@@ -129,17 +137,22 @@ int main(int argc, char** argv) {
       choice.generalMeter = 1000;
       choice.electricityBill = 500;
       SilentPort port;
-      const double cpu0 = cpuSeconds();
+      const Cpu cpu0 = cpuSeconds();
       const auto wall0 = std::chrono::steady_clock::now();
       const billing::GenerationResult r = billing::GENERAREC(port, ws, choice, "", {});
       const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-      const double cpu = cpuSeconds() - cpu0;
+      const Cpu cpu1 = cpuSeconds();
+      const double user = cpu1.user - cpu0.user, system = cpu1.system - cpu0.system, cpu = user + system;
       std::printf("%6d parcels: %6d receipts, %d ledger entries; wall %7.2f s (%6.3f ms/receipt), "
-                  "CPU %7.2f s (%6.3f ms/receipt)\n",
+                  "CPU %7.2f s (%6.3f ms/receipt; user %.2f s, system %.2f s)\n",
                   n, r.generated, r.ledgerEntries, wall, wall * 1000 / std::max(r.generated, 1), cpu,
-                  cpu * 1000 / std::max(r.generated, 1));
+                  cpu * 1000 / std::max(r.generated, 1), user, system);
     }
-    std::filesystem::remove_all(dir);
+    if (std::getenv("CANALIX_BENCH_KEEP")) {
+      std::printf("  tables kept in %s\n", dir.c_str());
+    } else {
+      std::filesystem::remove_all(dir);
+    }
   }
   return 0;
 }

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "billing/receipt_calculation.h"
@@ -50,14 +52,13 @@ std::string journalPeriod(store::Workspace& ws) {
   return line.substr(0, 6);
 }
 
-// Appends `line` to the journal and flushes it to the disk.
-void journalAppend(store::Workspace& ws, const std::string& line) {
+// Appends `lines` (each ending in a line feed) to the journal and flushes it to the disk.
+void journalAppend(store::Workspace& ws, const std::string& lines) {
   const int fd = ::open(journalPath(ws).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0)
     throw store::EngineError(store::err::kCreate, store::err::kCreateSub, "GENERAREC",
                              std::string(kGenerationJournal), "no se puede escribir el diario de la generación");
-  const std::string text = line + "\n";
-  const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+  const bool ok = ::write(fd, lines.data(), lines.size()) == ssize_t(lines.size()) && ::fsync(fd) == 0;
   ::close(fd);
   if (!ok)
     throw store::EngineError(store::err::kCreate, store::err::kCreateSub, "GENERAREC",
@@ -156,7 +157,72 @@ bool closePeriod(ui::UiPort& ui, store::WorkArea& p, bool aCero, double precioC,
         a.put("ActObserva", std::string());
         a.put("Consumo", 0.0);
       },
-      {.message = message, .sleep = sleep});
+      {.message = message, .sleep = sleep, .commit = false});
+}
+
+// The four period totals as the receipts store them; a figure wider than its
+// field is stored as 0, and `wide` says so.
+struct PeriodTotals {
+  double consumoG = 0, consumoT = 0, importeT = 0, importeL = 0;
+  bool wide = false;
+  // The same four figures.
+  bool operator==(const PeriodTotals& o) const {
+    return consumoG == o.consumoG && consumoT == o.consumoT && importeT == o.importeT && importeL == o.importeL;
+  }
+};
+// The totals the receipt `r` stands on holds.
+PeriodTotals heldTotals(const store::WorkArea& r) {
+  return {r.getNumber("ConsumoG"), r.getNumber("ConsumoT"), r.getNumber("ImporteT"), r.getNumber("ImporteL")};
+}
+PeriodTotals periodTotals(const GenerationChoice& choice, const PeriodSums& sums) {
+  PeriodTotals t;
+  t.consumoG = roundHalfAway(fitted(choice.generalMeter, 8, 0, t.wide), 0);
+  t.consumoT = roundHalfAway(fitted(sums.consumo, 8, 0, t.wide), 0);
+  t.importeT = roundHalfAway(fitted(sums.total, 8, 2, t.wide), 2);
+  t.importeL = roundHalfAway(fitted(choice.electricityBill, 8, 2, t.wide), 2);
+  return t;
+}
+
+// A parcel whose reading period closes when its batch is settled.
+struct PendingClose {
+  uint32_t recno;
+  double precioC;
+  std::string who, lockMessage;
+};
+
+// The writes of one batch of parcels. Each receipt is written under the
+// record-lock idiom (locked only while it is written) without a flush of its
+// own; settling the batch flushes RECIBOS once, writes the journal lines of
+// its zero receipts once, and only then closes the parcels' periods and
+// flushes PARCELAS once. So a parcel's close never reaches the disk before
+// its receipt or its journal line, even when the power fails.
+struct Batch {
+  std::vector<PendingClose> closes;
+  std::string journalLines;
+  bool receipts = false;
+};
+// A batch ends after this many parcels, or this long, whichever comes first.
+constexpr int kBatchParcels = 256;
+constexpr auto kBatchTime = std::chrono::milliseconds(250);
+// How long the name of the member being billed stays in the progress meter.
+constexpr auto kNoticeTime = std::chrono::milliseconds(100);
+
+void settle(ui::UiPort& ui, store::Workspace& ws, Batch& batch, bool aCero, const store::Sleeper& sleep,
+            GenerationResult& result) {
+  if (batch.receipts) ws.area("RECIBOS").DBCOMMIT();
+  if (!batch.journalLines.empty()) journalAppend(ws, batch.journalLines);
+  if (!batch.closes.empty()) {
+    store::WorkArea& parcelas = ws.area("PARCELAS");
+    const bool atEnd = parcelas.Eof();
+    const uint32_t next = parcelas.RECNO();
+    for (const PendingClose& c : batch.closes) {
+      parcelas.DBGOTO(c.recno);
+      if (!closePeriod(ui, parcelas, aCero, c.precioC, c.lockMessage, sleep)) result.notClosed.push_back(c.who);
+    }
+    parcelas.DBCOMMIT();
+    parcelas.DBGOTO(atEnd ? parcelas.LASTREC() + 1 : next);
+  }
+  batch = {};
 }
 
 }  // namespace
@@ -324,6 +390,7 @@ PeriodSums periodSums(store::Workspace& ws, std::string_view year, std::string_v
   r->DBSETORDER(r->orderNumber("ANO2"));
   r->ORDSCOPE(0, key);
   r->ORDSCOPE(1, key);
+  const store::ReadBurst reading(*r);
   for (r->DBGOTOP(); !r->Eof(); r->DBSKIP()) {
     for (int i = 0; i < 7; ++i) s.component[i] += r->getNumber(kComponentFields[i]);
     s.consumo += r->getNumber("Consumo");
@@ -444,7 +511,7 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     billed = billedParcels(ws, periodKey, sleep, ui);
     journal = readJournal(ws);
   } else {
-    journalAppend(ws, periodKey);
+    journalAppend(ws, periodKey + "\n");
   }
 
   members::OwnArea ownSocios(ws, members::OwnArea::tableFile(ws, "SOCIOS"), "GEN$SOCIOS", true);
@@ -458,36 +525,29 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
   const store::Structure& structure = recibos.structure();
   bool tooWide = false;
   int step = 0;
-  for (parcelas.DBGOTOP(); !parcelas.Eof(); parcelas.DBSKIP()) {
-    ui.progressStep(++step, {});
-    if (ui.progressCancelled()) {
-      result.cancelled = true;
-      break;
-    }
-    if (parcelas.getLogical("NoRecibo")) continue;
+  const bool totalsApply = choice.generalMeter > 0 || choice.electricityBill > 0;
+
+  // The receipt of the parcel PARCELAS stands on, as this run makes it.
+  struct Prepared {
+    enum Kind { kInactive, kBilled, kZeroClosed, kTooWide, kZero, kReceipt } kind = kInactive;
+    ReceiptValues r;
+    ReceiptAmounts a;
+    double consumo = 0;
+  };
+  const auto prepare = [&](Prepared& p) {
+    p.kind = Prepared::kInactive;
+    if (parcelas.getLogical("NoRecibo")) return;
     const std::string numparcela = parcelas.getText("Numparcela");
-    const std::string numSocio = parcelas.getText("NumSocio");
-    bool memberFound = socios && socios->DBSEEK(numSocio);
-    if (!memberFound && socios) socios->DBGOTO(socios->LASTREC() + 1);
-    const std::string name = memberFound ? socios->getText("Nombre") : parcelas.getText("Nombre");
-    const std::string who = utf8(numparcela) + " - " + utf8(ALLTRIM(numSocio)) + " " + utf8(ALLTRIM(name));
-    const std::string lockMessage = std::string(ui::kLockMessage) + "\r\nParcela " + who;
-    const double precioC = frecu2.getNumber("PrecioC");
-
-    if (const auto b = billed.find(numparcela); b != billed.end()) {
-      ++result.resumed;
-      if (b->second == parcelReadings(parcelas) && !closePeriod(ui, parcelas, aCero, precioC, lockMessage, sleep))
-        result.notClosed.push_back(who);
-      continue;
+    if (billed.count(numparcela)) {
+      p.kind = Prepared::kBilled;
+      return;
     }
-    if (const auto z = journal.zeroClosed.find(numparcela); z != journal.zeroClosed.end()) {
-      ++result.resumed;
-      if (z->second == parcelReadings(parcelas) && !closePeriod(ui, parcelas, aCero, precioC, lockMessage, sleep))
-        result.notClosed.push_back(who);
-      continue;
+    if (journal.zeroClosed.count(numparcela)) {
+      p.kind = Prepared::kZeroClosed;
+      return;
     }
-
-    ReceiptValues r = socios ? newReceipt(*socios, parcelas, frecu2, choice.year) : ReceiptValues();
+    ReceiptValues& r = p.r;
+    r = socios ? newReceipt(*socios, parcelas, frecu2, choice.year) : ReceiptValues();
     for (const char* field : {"ActFecha", "ActMetros", "ActObserva", "AntFecha", "AntMetros", "AntObserva"})
       r.set(field, parcelas.get(field));
     if (dist.on) {
@@ -497,17 +557,103 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
       r.set("Adicio3Pr", dist.price);
       r.set("Adicio3ToM", fitted(dist.total, 9, 0, tooWide));
     }
-    const double consumo = r.number("ActMetros") - r.number("AntMetros");
-    ReceiptAmounts a = CALCULARECIBO(calculationInput(r, schedule));
-    if (!output::fitsWidth(consumo, 8, 0) || !a.fits()) {
+    p.consumo = r.number("ActMetros") - r.number("AntMetros");
+    p.a = CALCULARECIBO(calculationInput(r, schedule));
+    if (!output::fitsWidth(p.consumo, 8, 0) || !p.a.fits()) {
+      p.kind = Prepared::kTooWide;
+      return;
+    }
+    p.kind = p.a.iTotal == 0 ? Prepared::kZero : Prepared::kReceipt;
+  };
+  // The member of the parcel PARCELAS stands on, found (or not) in `socios`;
+  // sought again only when the member number changes from one parcel to the next.
+  std::optional<std::string> memberSought;
+  bool memberFound = false;
+  const auto seekMember = [&] {
+    std::string numSocio = parcelas.getText("NumSocio");
+    if (numSocio == memberSought) return memberFound;
+    memberFound = socios && socios->DBSEEK(numSocio);
+    if (!memberFound && socios) socios->DBGOTO(socios->LASTREC() + 1);
+    memberSought = std::move(numSocio);
+    return memberFound;
+  };
+
+  // The period totals the receipts will have: those of the receipts already
+  // written of the period and of those this run is to write. Each receipt is
+  // written with them; at the end the totals pass rewrites receipts only when
+  // the totals came out otherwise (a receipt not written, a stop, an
+  // interrupted run). A receipt's amounts depend on its parcel only through
+  // the surface, the readings and the share of the annual distribution; the
+  // rest of the calculation's input is the configuration's, the same for all.
+  PeriodTotals expected;
+  if (totalsApply) {
+    PeriodSums sums = periodSums(ws, yearText, number);
+    const store::ReadBurst reading(parcelas);
+    parcelas.DBGOTOP();
+    CalculationInput in;
+    if (!parcelas.Eof() && socios) {
+      seekMember();
+      in = calculationInput(newReceipt(*socios, parcelas, frecu2, choice.year), schedule);
+    }
+    in.tariff.adicio3Pr = dist.on ? dist.price : 0;
+    bool ignored = false;
+    for (int seen = 1; !parcelas.Eof(); parcelas.DBSKIP(), ++seen) {
+      // Cancelar is heard here too, before any receipt is written.
+      if (seen % kBatchParcels == 0 && ui.progressCancelled()) {
+        result.cancelled = true;
+        break;
+      }
+      if (parcelas.getLogical("NoRecibo")) continue;
+      const std::string numparcela = parcelas.getText("Numparcela");
+      if (billed.count(numparcela) || journal.zeroClosed.count(numparcela)) continue;
+      in.superficie = parcelas.getNumber("Superficie");
+      in.consumo = parcelas.getNumber("ActMetros") - parcelas.getNumber("AntMetros");
+      if (dist.on) {
+        const auto q = baseYear.find(numparcela);
+        in.tariff.adicio3M = fitted(q == baseYear.end() ? 0 : q->second, 6, 0, ignored);
+      }
+      const ReceiptAmounts a = CALCULARECIBO(in);
+      if (!output::fitsWidth(in.consumo, 8, 0) || !a.fits() || a.iTotal == 0) continue;
+      sums.consumo += in.consumo;
+      sums.total += a.iTotal;
+    }
+    sums.total = roundHalfAway(sums.total, 2);
+    expected = periodTotals(choice, sums);
+  }
+
+  // One parcel: its receipt written (not yet flushed), its close left to the batch.
+  auto memberShown = std::chrono::steady_clock::now() - kNoticeTime;
+  const auto billParcel = [&](Batch& batch) {
+    if (parcelas.getLogical("NoRecibo")) return;
+    const std::string numparcela = parcelas.getText("Numparcela");
+    const std::string numSocio = parcelas.getText("NumSocio");
+    const bool holderFound = seekMember();
+    const std::string name = holderFound ? socios->getText("Nombre") : parcelas.getText("Nombre");
+    const std::string who = utf8(numparcela) + " - " + utf8(ALLTRIM(numSocio)) + " " + utf8(ALLTRIM(name));
+    const std::string lockMessage = std::string(ui::kLockMessage) + "\r\nParcela " + who;
+    const double precioC = frecu2.getNumber("PrecioC");
+
+    Prepared p;
+    prepare(p);
+    if (p.kind == Prepared::kBilled || p.kind == Prepared::kZeroClosed) {
+      ++result.resumed;
+      const std::string& readings =
+          p.kind == Prepared::kBilled ? billed.at(numparcela) : journal.zeroClosed.at(numparcela);
+      if (readings == parcelReadings(parcelas))
+        batch.closes.push_back({parcelas.RECNO(), precioC, who, lockMessage});
+      return;
+    }
+    const ReceiptAmounts& a = p.a;
+    if (p.kind == Prepared::kTooWide) {
       twoTones(ui);
       ui.alert("El recibo de la parcela " + who + " no se ha generado: " +
-                   (a.fits() ? "el consumo (" + ALLTRIM(output::STR(consumo, 12, 0)) + ") no cabe en su campo."
+                   (a.fits() ? "el consumo (" + ALLTRIM(output::STR(p.consumo, 12, 0)) + ") no cabe en su campo."
                              : tooWideMessage(a)),
                kAttentionTitle);
       result.notBilled.push_back(who);
-      continue;
+      return;
     }
+    ReceiptValues& r = p.r;
     applyAmounts(r, a);
     r.set("ITotalyR", a.iTotal);
     r.set("IRecargo", 0.0);
@@ -524,62 +670,107 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
       r.set("FeRe2", choice.surcharge.feRe2);
       r.set("FeRe3", choice.surcharge.feRe3);
     }
-    ui.progressStep(step, "    Procesando recibo de " + utf8(ALLTRIM(numSocio)) + " - " + utf8(ALLTRIM(name)));
+    if (totalsApply) {
+      r.set("ConsumoG", expected.consumoG);
+      r.set("ConsumoT", expected.consumoT);
+      r.set("ImporteT", expected.importeT);
+      r.set("ImporteL", expected.importeL);
+    }
+    // The member being billed, shown for a tenth of a second: the first,
+    // then one each time the last has been shown that long.
+    if (const auto now = std::chrono::steady_clock::now(); now - memberShown >= kNoticeTime) {
+      ui.progressStep(step, "    Procesando recibo de " + utf8(ALLTRIM(numSocio)) + " - " + utf8(ALLTRIM(name)));
+      memberShown = now;
+    }
 
-    if (a.iTotal == 0) {
+    if (p.kind == Prepared::kZero) {
       // No receipt, but the period closes; the journal keeps the readings
       // so that a re-run does not close it twice.
-      if (aCero || precioC > 0) journalAppend(ws, numparcela + " " + parcelReadings(parcelas));
-      if (!closePeriod(ui, parcelas, aCero, r.number("PrecioC"), lockMessage, sleep)) result.notClosed.push_back(who);
-      continue;
+      if (aCero || precioC > 0) batch.journalLines += numparcela + " " + parcelReadings(parcelas) + "\n";
+      batch.closes.push_back({parcelas.RECNO(), r.number("PrecioC"), who, lockMessage});
+      return;
     }
     const bool written = ui::writeRecord(
         ui, recibos,
         [&](store::WorkArea& w) {
-          for (const store::FieldSpec& field : structure) w.put(field.name, r.get(field.name));
+          // The appended record is blank: its empty texts and dates need no writing.
+          for (const store::FieldSpec& field : structure) {
+            const store::Value& v = r.get(field.name);
+            if (const auto* t = std::get_if<std::string>(&v); t && t->find_first_not_of(' ') == std::string::npos)
+              continue;
+            if (const auto* d = std::get_if<store::Date>(&v); d && d->empty()) continue;
+            w.put(field.name, v);
+          }
         },
-        {.append = true, .message = lockMessage, .sleep = sleep});
+        {.append = true, .message = lockMessage, .sleep = sleep, .commit = false});
     if (!written) {
       result.notBilled.push_back(who);
-      continue;
+      return;
     }
     ++result.generated;
-    if (!closePeriod(ui, parcelas, aCero, r.number("PrecioC"), lockMessage, sleep)) result.notClosed.push_back(who);
+    batch.receipts = true;
+    batch.closes.push_back({parcelas.RECNO(), r.number("PrecioC"), who, lockMessage});
+  };
+
+  parcelas.DBGOTOP();
+  while (!parcelas.Eof() && !result.cancelled) {
+    Batch batch;
+    {
+      // The receipts of the batch. A write burst of the store over RECIBOS
+      // would live in this block: it has to end, its pages and the table on
+      // the disk, before settle closes any parcel.
+      const auto batchStart = std::chrono::steady_clock::now();
+      for (int inBatch = 0; !parcelas.Eof() && inBatch < kBatchParcels &&
+                            std::chrono::steady_clock::now() - batchStart < kBatchTime;
+           parcelas.DBSKIP(), ++inBatch) {
+        ui.progressStep(++step, {});
+        if (ui.progressCancelled()) {
+          result.cancelled = true;
+          break;
+        }
+        billParcel(batch);
+      }
+    }
+    settle(ui, ws, batch, aCero, sleep, result);
   }
   ui.progressEnd();
 
+  std::optional<PeriodSums> sums;  // of every receipt of the period, once it is complete
   if (!result.cancelled) {
     // Period totals over every receipt of the period.
-    if (choice.generalMeter > 0 || choice.electricityBill > 0) {
-      const PeriodSums sums = periodSums(ws, yearText, number);
-      bool wide = false;
-      const double consumoG = fitted(choice.generalMeter, 8, 0, wide);
-      const double consumoT = fitted(sums.consumo, 8, 0, wide);
-      const double importeT = fitted(sums.total, 8, 2, wide);
-      const double importeL = fitted(choice.electricityBill, 8, 2, wide);
-      if (wide)
+    if (totalsApply) {
+      sums = periodSums(ws, yearText, number);
+      const PeriodTotals totals = periodTotals(choice, *sums);
+      if (totals.wide)
         ui.alert("Algún total del periodo no cabe en su campo del recibo y se ha guardado como 0:\r\n"
                  "consumo general " + ALLTRIM(output::STR(choice.generalMeter, 14, 0)) + ", consumo total " +
-                     ALLTRIM(output::STR(sums.consumo, 14, 0)) + ", importe total " +
-                     ALLTRIM(output::STR(sums.total, 16, 2)) + ", importe de electricidad " +
+                     ALLTRIM(output::STR(sums->consumo, 14, 0)) + ", importe total " +
+                     ALLTRIM(output::STR(sums->total, 16, 2)) + ", importe de electricidad " +
                      ALLTRIM(output::STR(choice.electricityBill, 14, 2)) + ".",
                  kAttentionTitle);
-      result.totalsTooWide = wide;
-      recibos.DBSETORDER(recibos.orderNumber("ANO2"));
-      recibos.ORDSCOPE(0, periodKey);
-      recibos.ORDSCOPE(1, periodKey);
-      for (recibos.DBGOTOP(); !recibos.Eof(); recibos.DBSKIP()) {
-        ui.notice("   2 - Procesando recibo de " + utf8(recibos.getText("NumSocio")) + " - " +
-                  utf8(ALLTRIM(recibos.getText("Nombre"))));
-        ui::writeRecord(
-            ui, recibos,
-            [&](store::WorkArea& w) {
-              w.put("ConsumoG", consumoG);
-              w.put("ConsumoT", consumoT);
-              w.put("ImporteT", importeT);
-              w.put("ImporteL", importeL);
-            },
-            {.sleep = sleep});
+      result.totalsTooWide = totals.wide;
+      // This run's receipts carry the expected totals already. The rest are
+      // rewritten when they differ: the receipts of an interrupted run, or
+      // all when a receipt expected was not written. One flush at the end.
+      if (pending == periodKey || totals != expected) {
+        recibos.DBSETORDER(recibos.orderNumber("ANO2"));
+        recibos.ORDSCOPE(0, periodKey);
+        recibos.ORDSCOPE(1, periodKey);
+        for (recibos.DBGOTOP(); !recibos.Eof(); recibos.DBSKIP()) {
+          if (heldTotals(recibos) == totals) continue;
+          ui.notice("   2 - Procesando recibo de " + utf8(recibos.getText("NumSocio")) + " - " +
+                    utf8(ALLTRIM(recibos.getText("Nombre"))));
+          ui::writeRecord(
+              ui, recibos,
+              [&](store::WorkArea& w) {
+                w.put("ConsumoG", totals.consumoG);
+                w.put("ConsumoT", totals.consumoT);
+                w.put("ImporteT", totals.importeT);
+                w.put("ImporteL", totals.importeL);
+              },
+              {.sleep = sleep, .commit = false});
+        }
+        recibos.DBCOMMIT();
       }
     }
     std::error_code ec;
@@ -605,7 +796,8 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
 
   if (!result.cancelled &&
       ui.yesNo("¿Quiere anotar los importes desglosados de este recibo en Contabilidad ?", "Seleccione una opción")) {
-    result.notPosted = postPeriodToLedger(ui, ws, choice, periodSums(ws, yearText, number), &result.ledgerEntries, sleep);
+    if (!sums) sums = periodSums(ws, yearText, number);
+    result.notPosted = postPeriodToLedger(ui, ws, choice, *sums, &result.ledgerEntries, sleep);
     problems.clear();
     for (const std::string& p : result.notPosted) problems += "\r\n  " + p;
     if (!problems.empty()) ui.alert("No se han anotado en Contabilidad:" + problems, kGenerationTitle);

@@ -8,8 +8,9 @@
 // A generation survives being killed at any point. Before its first receipt
 // it writes the journal GENERAREC.PEN in the data directory (the period,
 // then one line for each parcel closed without a receipt, with the readings
-// it had); each receipt is committed before its parcel's period is closed,
-// and the receipt carries the readings the parcel had. Run again for the
+// it had); receipts are written in batches of parcels, each batch's receipts
+// (and journal lines) flushed to the disk before any of its parcels' periods
+// is closed, and the receipt carries the readings the parcel had. Run again for the
 // same period while the journal exists, the generation skips every parcel
 // that has its receipt (closing its period when the readings still equal
 // the receipt's) and bills the rest; the journal goes when a run ends.

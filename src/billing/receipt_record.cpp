@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "members/bank_codes.h"
 #include "members/member_own_area.h"
@@ -28,13 +29,6 @@ using output::PADR;
 
 const store::CatalogueTable& recibosTable() { return *store::findTable("RECIBOS"); }
 
-const store::CatalogueField& recibosField(std::string_view name) {
-  const store::CatalogueTable& t = recibosTable();
-  const int i = t.fieldIndex(name);
-  if (i < 0) throw std::out_of_range("RECIBOS has no field " + std::string(name));
-  return t.fields[size_t(i)];
-}
-
 store::Value blankOf(const store::CatalogueField& f) {
   switch (f.type) {
     case 'C':
@@ -46,6 +40,31 @@ store::Value blankOf(const store::CatalogueField& f) {
     default:
       return false;
   }
+}
+
+// The RECIBOS fields by upper-case name, and the blank value of each, in
+// the catalogue's order: a receipt's values are looked up by position.
+struct RecibosLayout {
+  std::unordered_map<std::string, size_t> byName;
+  std::vector<store::Value> blank;
+};
+const RecibosLayout& recibosLayout() {
+  static const RecibosLayout layout = [] {
+    RecibosLayout l;
+    const auto& fields = recibosTable().fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      l.byName.emplace(store::upperAscii(std::string(fields[i].name)), i);
+      l.blank.push_back(blankOf(fields[i]));
+    }
+    return l;
+  }();
+  return layout;
+}
+size_t recibosIndex(std::string_view name) {
+  const auto& byName = recibosLayout().byName;
+  const auto it = byName.find(store::upperAscii(std::string(name)));
+  if (it == byName.end()) throw std::out_of_range("RECIBOS has no field " + std::string(name));
+  return it->second;
 }
 
 // Fields copied from the member, from the parcel, and the tariff from the
@@ -126,23 +145,18 @@ bool numberTaken(store::Workspace& ws, const std::string& year, const std::strin
 
 // ---- ReceiptValues -----------------------------------------------------------
 
-ReceiptValues::ReceiptValues() {
-  for (const store::CatalogueField& f : recibosTable().fields)
-    values_[store::upperAscii(std::string(f.name))] = blankOf(f);
-}
+ReceiptValues::ReceiptValues() : values_(recibosLayout().blank) {}
 
-const store::Value& ReceiptValues::get(std::string_view name) const {
-  return values_.at(store::upperAscii(std::string(name)));
-}
+const store::Value& ReceiptValues::get(std::string_view name) const { return values_[recibosIndex(name)]; }
 std::string ReceiptValues::text(std::string_view name) const { return std::get<std::string>(get(name)); }
 double ReceiptValues::number(std::string_view name) const { return std::get<double>(get(name)); }
 store::Date ReceiptValues::date(std::string_view name) const { return std::get<store::Date>(get(name)); }
 bool ReceiptValues::logical(std::string_view name) const { return std::get<bool>(get(name)); }
 
 void ReceiptValues::set(std::string_view name, store::Value value) {
-  const store::CatalogueField& f = recibosField(name);
-  if (auto* s = std::get_if<std::string>(&value)) *s = PADR(*s, f.width);
-  values_.at(store::upperAscii(std::string(name))) = std::move(value);
+  const size_t i = recibosIndex(name);
+  if (auto* s = std::get_if<std::string>(&value)) *s = PADR(*s, recibosTable().fields[i].width);
+  values_[i] = std::move(value);
 }
 
 ReceiptValues readReceipt(const store::WorkArea& recibos) {

@@ -54,7 +54,7 @@ class ReceiptValues {
   void set(std::string_view name, store::Value value);
 
  private:
-  std::map<std::string, store::Value> values_;  // by upper-case name
+  std::vector<store::Value> values_;  // every RECIBOS field, in the catalogue's order
 };
 
 // The record `recibos` stands on.

@@ -43,7 +43,7 @@ bool writeRecord(UiPort& ui, store::WorkArea& area, const std::function<void(sto
     if (!appended || !area.withdrawAppend()) area.DBRUNLOCK();
     throw;
   }
-  area.DBCOMMIT();
+  if (request.commit) area.DBCOMMIT();
   return true;
 }
 

@@ -6,6 +6,11 @@
 //      message, and nothing written;
 //   4. otherwise the caller's fields are assigned, the record locks released
 //      (which writes the record and its keys) and the table committed.
+//
+// A caller writing many records may leave the commit to itself (`commit`
+// false) and commit the table once for a batch: each record is still locked
+// only while it is written, and the write reaches the file (and every other
+// copy) at the unlock; only the flush to the disk is shared.
 #pragma once
 
 #include <functional>
@@ -30,6 +35,7 @@ struct LockRequest {
   std::string_view message = kLockMessage;  // shown when the append or the lock fails
   LockBox box = LockBox::kInfo;
   store::Sleeper sleep = {};  // the retries' waits; empty sleeps for real
+  bool commit = true;         // false: the caller commits the table (DBCOMMIT) later
 };
 
 // Writes one record of `area` under the idiom: the current record, or a new

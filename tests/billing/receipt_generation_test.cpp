@@ -5,8 +5,10 @@
 // child process and run again.
 #include "billing/receipt_generation.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -14,6 +16,7 @@
 
 #include "billing/readings_import.h"
 #include "billing_fixture.h"
+#include "common/child_process.h"
 #include "store/index_check.h"
 #include "store/table_orders.h"
 
@@ -243,9 +246,116 @@ TEST_F(Generation, CancelStopsBetweenParcelsAndTheSamePeriodCompletesIt) {
   EXPECT_FALSE(std::filesystem::exists(dir / std::string(kGenerationJournal)));
 }
 
-// A generation over 60 parcels killed at random moments in a child process,
-// then run again here: every active parcel ends with one receipt and its
-// period closed exactly once.
+// The period totals: written with each receipt as the run expects them, and
+// rewritten when the period comes out otherwise: a receipt another copy kept
+// from being appended, a run stopped and completed with other figures.
+TEST_F(Generation, PeriodTotalsOfTheReceiptsActuallyWritten) {
+  // Another copy holds the record number the second receipt would take.
+  const uint32_t second = ws->area("RECIBOS").LASTREC() + 2;
+  canalix::testing::Child holder([&](canalix::testing::Child& self) {
+    const int fd = ::open((dir / "RECIBOS.DBF").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(0x7FFFFFFE) - off_t(second);
+    lock.l_len = 1;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) return 2;
+    self.signalParent();
+    self.waitParent();
+    return 0;
+  });
+  holder.waitChild();
+  GenerationChoice c = choice();
+  c.generalMeter = 900;
+  c.electricityBill = 100;
+  port.answer(false);
+  const GenerationResult g = GENERAREC(port, *ws, c, "", {}, noWait);
+  holder.signalChild();
+  EXPECT_EQ(holder.wait(), 0);
+  ASSERT_EQ(g.notBilled.size(), 1u) << port.dump();
+  auto got = receipts("201401");
+  ASSERT_EQ(got.size(), 1u);
+  const ReceiptValues& only = got.begin()->second;
+  EXPECT_EQ(only.number("ConsumoG"), 900);
+  EXPECT_EQ(only.number("ConsumoT"), only.number("Consumo")) << "the receipt not written is not counted";
+  EXPECT_EQ(only.number("ImporteT"), only.number("ITotal"));
+  EXPECT_EQ(only.number("ImporteL"), 100);
+}
+
+TEST_F(Generation, PeriodTotalsWrittenWithTheReceiptsOfACompleteRun) {
+  setConfig([](store::WorkArea& f) {
+    f.put("Adicio3ToI", 1000.0);
+    f.put("Adicio3Ano", std::string("2013"));
+  });
+  pastReceipt("00001", "2013", 1200);
+  pastReceipt("00002", "2013", 48800);
+  GenerationChoice c = choice();
+  c.generalMeter = 900;
+  c.electricityBill = 100;
+  port.answer(false);
+  ASSERT_EQ(GENERAREC(port, *ws, c, "", {}, noWait).generated, 2) << port.dump();
+  const auto got = receipts("201401");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_GT(got.at("00001").number("IAdicio3"), 0) << "the annual distribution enters the totals";
+  const double total = got.at("00001").number("ITotal") + got.at("00002").number("ITotal");
+  for (const auto& [numparcela, r] : got) {
+    EXPECT_EQ(r.number("ConsumoT"), got.at("00001").number("Consumo") + got.at("00002").number("Consumo"));
+    EXPECT_NEAR(r.number("ImporteT"), total, 0.001) << numparcela;
+  }
+  EXPECT_EQ(port.dump().find("2 - Procesando recibo"), std::string::npos)
+      << "the totals expected were right: no receipt written twice\n" << port.dump();
+}
+
+TEST_F(Generation, PeriodTotalsOfARunStoppedAndCompletedWithOtherFigures) {
+  GenerationChoice c = choice();
+  c.generalMeter = 900;
+  c.electricityBill = 100;
+  port.cancelProgressAfter(2);
+  ASSERT_TRUE(GENERAREC(port, *ws, c, "", {}, noWait).cancelled) << port.dump();
+  port.clear();
+  port.cancelProgressAfter(-1);
+  port.answer(false);
+  c.generalMeter = 0;
+  c.electricityBill = 250.75;
+  const GenerationResult g = GENERAREC(port, *ws, c, "", {}, noWait);
+  EXPECT_EQ(g.resumed, 1) << port.dump();
+  const auto got = receipts("201401");
+  ASSERT_EQ(got.size(), 2u);
+  const double consumo = got.at("00001").number("Consumo") + got.at("00002").number("Consumo");
+  const double total = got.at("00001").number("ITotal") + got.at("00002").number("ITotal");
+  for (const auto& [numparcela, r] : got) {
+    EXPECT_EQ(r.number("ConsumoG"), 0) << numparcela;
+    EXPECT_EQ(r.number("ConsumoT"), consumo) << numparcela;
+    EXPECT_NEAR(r.number("ImporteT"), total, 0.001) << numparcela;
+    EXPECT_EQ(r.number("ImporteL"), 250.75) << numparcela;
+  }
+}
+
+// The child's port: tells the parent through a pipe when the generation
+// reaches the parcel `at` (the step of the progress meter that begins it).
+class SignallingPort : public ui::ScriptedPort {
+ public:
+  SignallingPort(int fd, int at) : fd_(fd), at_(at) {}
+  void progressStep(int value, std::string_view text) override {
+    ScriptedPort::progressStep(value, text);
+    if (value == at_ && text.empty()) {
+      const char c = 1;
+      (void)!::write(fd_, &c, 1);
+    }
+  }
+
+ private:
+  int fd_, at_;
+};
+
+// A generation over 60 parcels killed in a child process, then run again
+// here: every active parcel ends with one receipt and its period closed
+// exactly once. Right after each kill no parcel is closed without its
+// receipt and none is billed twice. The receipts are written in batches
+// whose parcels are closed after them; the kills land at random moments of a
+// whole run (the backup, the journal, the batches, the totals, the ledger)
+// and a while after the child reached a given parcel: inside a batch, before
+// any close, and as its closes begin.
 TEST_F(Generation, KilledAtRandomPointsThenCompleted) {
   for (int i = 4; i <= 60; ++i) {
     char number[6];
@@ -255,35 +365,73 @@ TEST_F(Generation, KilledAtRandomPointsThenCompleted) {
   ws.reset();
   const std::filesystem::path pristine = dir.parent_path() / (dir.filename().string() + "-pristine");
   std::filesystem::copy(dir, pristine, std::filesystem::copy_options::recursive);
-  const auto runChild = [&] {
+  // A child generating the period; `reached` is the read end of its pipe.
+  struct Child {
+    pid_t pid;
+    int reached;
+  };
+  const auto runChild = [&](int signalAt) {
+    int pipeFds[2] = {-1, -1};
+    EXPECT_EQ(::pipe(pipeFds), 0);
     const pid_t pid = fork();
     if (pid == 0) {
+      ::close(pipeFds[0]);
       store::Workspace child(dir);
       store::INDEXAFI(child);
       store::ABREFI(child);
       store::WorkArea& p = child.area("PARCELAS");
       p.DBSETORDER(p.orderNumber("NUMPARCELA"));
-      ui::ScriptedPort quiet;
+      SignallingPort quiet(pipeFds[1], signalAt);
       quiet.answer(false);
       GENERAREC(quiet, child, choice(), "", {}, noWait);
       _exit(0);
     }
-    return pid;
+    ::close(pipeFds[1]);
+    return Child{pid, pipeFds[0]};
   };
-  // How long a whole run takes, to spread the kills over it.
+  // How long a whole run takes, to spread the timed kills over it.
   auto start = std::chrono::steady_clock::now();
   int status = 0;
-  waitpid(runChild(), &status, 0);
+  const Child timing = runChild(0);
+  waitpid(timing.pid, &status, 0);
+  ::close(timing.reached);
   const auto whole = std::chrono::steady_clock::now() - start;
+  struct Kill {
+    int parcel;  // 0: at a random share of a whole run; else this long after the child reached the parcel
+    int microseconds;
+  };
+  const std::vector<Kill> kills = {{0, 0},    {0, 0},     {0, 0},     {0, 0},     {1, 0},     {25, 0},
+                                   {30, 300}, {59, 0},    {60, 0},    {60, 500},  {60, 1000}, {60, 2000},
+                                   {60, 3000}, {60, 5000}, {60, 8000}, {60, 15000}};
   std::mt19937 rng(21);
   int killedBefore = 0, resumedRounds = 0;
-  for (int round = 0; round < 8; ++round) {
+  for (size_t round = 0; round < kills.size(); ++round) {
+    const Kill& k = kills[round];
     std::filesystem::remove_all(dir);
     std::filesystem::copy(pristine, dir, std::filesystem::copy_options::recursive);
-    const pid_t pid = runChild();
-    std::this_thread::sleep_for(whole * (double(rng() % 1000) / 1100.0));
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    const Child child = runChild(k.parcel);
+    if (k.parcel == 0) {
+      std::this_thread::sleep_for(whole * (double(rng() % 1000) / 1100.0));
+    } else {
+      char c = 0;
+      EXPECT_EQ(::read(child.reached, &c, 1), 1) << "round " << round << ": the child never reached the parcel";
+      std::this_thread::sleep_for(std::chrono::microseconds(k.microseconds));
+    }
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, &status, 0);
+    ::close(child.reached);
+
+    {
+      // As the kill left them: a closed parcel has its receipt (the zero one its journal line).
+      const auto got = receipts("201401");
+      canalix::testing::TableReader r(dir, "PARCELAS");
+      for (uint32_t n = 1; n <= r->LASTREC(); ++n) {
+        r->DBGOTO(n);
+        if (n != zero && r->getNumber("ActMetros") == 0)
+          EXPECT_EQ(got.count(r->getText("Numparcela")), 1u)
+              << "round " << round << ": closed without its receipt: " << r->getText("Numparcela");
+      }
+    }
 
     ws = std::make_unique<store::Workspace>(dir);
     // The next start after a killed copy, as the program makes it: the
@@ -318,8 +466,8 @@ TEST_F(Generation, KilledAtRandomPointsThenCompleted) {
     EXPECT_TRUE(store::checkIndex(ws->area("RECIBOS")).empty()) << "round " << round;
     ws.reset();
   }
-  EXPECT_GE(killedBefore, 4) << "most kills should land inside the generation";
-  EXPECT_GE(resumedRounds, 2) << "some kills should leave receipts for the re-run to skip";
+  EXPECT_GE(killedBefore, 8) << "most kills should land inside the generation";
+  EXPECT_GE(resumedRounds, 5) << "the kills after a parcel should leave receipts for the re-run to skip";
   std::filesystem::remove_all(pristine);
   ws = std::make_unique<store::Workspace>(dir);
 }
