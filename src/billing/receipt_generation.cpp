@@ -115,17 +115,20 @@ std::map<std::string, std::string> billedParcels(store::Workspace& ws, const std
   if (!r) return billed;
   r->DBSETORDER(0);
   const uint32_t last = r->LASTREC();
-  for (uint32_t n = 1; n <= last; ++n) {
-    r->DBGOTO(n);
-    if (r->DELETED()) continue;
-    const std::string numparcela = r->getText("NumParcela");
-    const std::string period = r->getText("Ano") + r->getText("NumRecibo");
-    if (period == key)
-      billed[numparcela] = readingsKey(r->getDate("ActFecha"), r->getNumber("ActMetros"), r->getDate("AntFecha"),
-                                       r->getNumber("AntMetros"));
-    if (n == last && ALLTRIM(numparcela).empty() && ALLTRIM(period).empty())
-      ui::writeRecord(ui, *r, [](store::WorkArea& a) { a.DBDELETE(); }, {.sleep = sleep});
-  }
+  // Every receipt, read in bulk: on a large community one read each would be
+  // a round trip per receipt of twenty years.
+  std::vector<uint32_t> all(last);
+  for (uint32_t n = 0; n < last; ++n) all[n] = n + 1;
+  r->forRecords(std::move(all), [&](store::WorkArea& a) {
+    if (a.DELETED() || a.getText("Ano") + a.getText("NumRecibo") != key) return;
+    billed[a.getText("NumParcela")] =
+        readingsKey(a.getDate("ActFecha"), a.getNumber("ActMetros"), a.getDate("AntFecha"), a.getNumber("AntMetros"));
+  });
+  if (last == 0) return billed;
+  r->DBGOTO(last);
+  if (!r->DELETED() && ALLTRIM(r->getText("NumParcela")).empty() &&
+      ALLTRIM(r->getText("Ano") + r->getText("NumRecibo")).empty())
+    ui::writeRecord(ui, *r, [](store::WorkArea& a) { a.DBDELETE(); }, {.sleep = sleep});
   return billed;
 }
 
@@ -694,12 +697,12 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
         ui, recibos,
         [&](store::WorkArea& w) {
           // The appended record is blank: its empty texts and dates need no writing.
-          for (const store::FieldSpec& field : structure) {
-            const store::Value& v = r.get(field.name);
+          for (size_t i = 0; i < structure.size(); ++i) {
+            const store::Value& v = r.get(structure[i].name);
             if (const auto* t = std::get_if<std::string>(&v); t && t->find_first_not_of(' ') == std::string::npos)
               continue;
             if (const auto* d = std::get_if<store::Date>(&v); d && d->empty()) continue;
-            w.put(field.name, v);
+            w.put(int(i), v);  // the table's own field order
           }
         },
         {.append = true, .message = lockMessage, .sleep = sleep, .commit = false});
