@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -72,7 +73,10 @@ struct LeafEntry {
 };
 LeafEntry leafEntry(const std::string& p, const LeafLayout& l, int i) {
   uint64_t v = 0;
-  for (int b = l.bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * l.bpe + b)]);
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(&v, p.data() + 24 + size_t(i * l.bpe), size_t(l.bpe));
+  else
+    for (int b = l.bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * l.bpe + b)]);
   return {uint32_t(v & mask(l.recBits)), int((v >> l.recBits) & mask(l.dupBits)),
           int((v >> (l.recBits + l.dupBits)) & mask(l.trailBits))};
 }
@@ -385,6 +389,7 @@ void CdxFile::refresh() {
   nodes_.clear();
   cursor_.clear();
   entries_.clear();
+  ordered_.clear();
   directoryValid_ = false;
 }
 
@@ -407,7 +412,7 @@ const std::string& CdxFile::page(uint32_t offset) {
   // The pages after it come with it: the leaves of a tag built in one go lie
   // one after another, so that a walk or a count finds its next leaves read.
   // A read that goes on where the last one ended reads further ahead.
-  const uint32_t pages = offset == nextRun_ ? kLongReadAhead : kReadAhead;
+  const uint32_t pages = oneAtATime_ ? 1 : offset == nextRun_ ? kLongReadAhead : kReadAhead;
   std::string run(size_t(pages) * kPage, '\0');
   size_t got = 0;
   if (const int rc = env_.read(fd_, offset, run.data(), run.size(), got)) ioFailed(rc);
@@ -424,6 +429,7 @@ void CdxFile::writePage(uint32_t offset, const std::string& bytes) {
     it->second.assign(bytes, at, kPage);
     if (fresh) dirtyOrder_.push_back(offset + at);
     nodes_.erase(offset + at);
+    ordered_.erase(offset + at);
   }
   cursor_.clear();
   changed_ = true;
@@ -472,6 +478,7 @@ void CdxFile::endChange(bool failed) {
     nodes_.clear();
     cursor_.clear();
     entries_.clear();
+    ordered_.clear();
     directoryValid_ = false;
   } else {
     writeDirty();
@@ -793,13 +800,15 @@ bool CdxFile::interiorStep(uint32_t offset, int keyLength, const IndexEntry& e, 
   if (attr & kLeafAttr) return false;
   count = le16(p, 2);
   if (int(count) * (keyLength + 8) > kInteriorRoom) corrupt("página interior " + std::to_string(offset) + " desbordada");
-  // The order of the page, checked as a decoded page is checked.
-  for (size_t j = 1; j < count; ++j) {
+  // The order of the page, checked as a decoded page is checked, once
+  // while it stays as it was read.
+  for (size_t j = ordered_.count(offset) ? count : 1; j < count; ++j) {
     const size_t a = interiorEntry(keyLength, j - 1), b = a + size_t(keyLength + 8);
     const int c = std::memcmp(p.data() + a, p.data() + b, size_t(keyLength));
     if (c > 0 || (c == 0 && be32(p, a + size_t(keyLength)) >= be32(p, b + size_t(keyLength))))
       corrupt("página " + std::to_string(offset) + " con claves desordenadas");
   }
+  ordered_.insert(offset);
   i = 0;
   while (i < count && storedLess(p, interiorEntry(keyLength, i), keyLength, e)) ++i;
   return true;
@@ -998,7 +1007,20 @@ void CdxFile::setInteriorEntry(uint32_t offset, int keyLength, size_t i, const I
 }
 
 // `order` 0 is the tag directory itself, whose keys are the tag names.
+namespace {
+
+// While it lives, pages are read one at a time.
+struct OneAtATime {
+  explicit OneAtATime(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~OneAtATime() { flag_ = was_; }
+  bool& flag_;
+  bool was_;
+};
+
+}  // namespace
+
 void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
+  const OneAtATime reads(oneAtATime_);
   // Descend to the leaf, choosing the first child whose highest entry is not
   // below e (the last when e is above them all). Interior pages are searched
   // in their bytes and decoded only when they must change.
@@ -1094,6 +1116,7 @@ void CdxFile::carry(CdxTag& tag, int order, std::vector<Node> pieces, std::vecto
 }
 
 void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
+  const OneAtATime reads(oneAtATime_);
   std::vector<std::pair<uint32_t, size_t>> path;
   uint32_t at = tag.root;
   for (size_t i = 0, count = 0; interiorStep(at, tag.keyLength, e, i, count);) {

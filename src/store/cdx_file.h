@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/file_layer.h"
@@ -284,7 +285,7 @@ class CdxFile {
   bool directoryValid_ = false;
   std::vector<CdxTag> tags_;
   std::map<std::string, char> fills_;  // by tag name, set by the engine
-  PageCache<std::string> pages_{4096};
+  PageCache<std::string> pages_{32768};
   PageCache<std::shared_ptr<const Node>> nodes_{2048};  // decoded pages of the tags' trees
   std::map<int, uint32_t> cursor_;                      // by order: the leaf its last visit ended in
   uint32_t nextRun_ = 0;  // the page after the last pages read
@@ -298,6 +299,8 @@ class CdxFile {
   bool wroteInHold_ = false;               // some of this hold's changes already reached the file
   uint64_t diskEnd_ = 0;                   // the file's size on disk, measured once per hold (0: not yet)
   uint64_t endSeen_ = 0;                   // the end with the pages this hold added
+  bool oneAtATime_ = false;                // a change is reading: its pages lie anywhere, none read ahead
+  std::unordered_set<uint32_t> ordered_;   // interior pages whose keys were found in order since they were read
 };
 
 }  // namespace canalix::store

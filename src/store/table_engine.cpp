@@ -51,6 +51,24 @@ void flush(WorkArea& area, WorkArea::State& s, uint32_t count) {
   updateKeys(area, s, old, fresh);
 }
 
+// The record count as far as a flush needs it: the record this area
+// appended and still holds is known to be there without a look at the size.
+static uint32_t knownCount(const WorkArea& area, const WorkArea::State& s) {
+  if (s.appended && s.pendingAppend && s.pendingAppend->recno == s.recno) return s.recno;
+  return area.LASTREC();
+}
+
+// Stands on record n, just appended with the bytes `record` (marked
+// deleted until its fields are written): no need to read it back.
+static void standOnAppended(WorkArea::State& s, uint32_t n, std::string record) {
+  s.entry.reset();
+  s.recno = n;
+  s.eof = false;
+  s.buffer = std::move(record);
+  s.buffer[0] = ' ';
+  s.bof = false;
+}
+
 // Loads record n into the buffer, or the blank end-of-file record.
 static void load(WorkArea::State& s, uint32_t n, uint32_t count) {
   s.entry.reset();
@@ -237,7 +255,7 @@ bool WorkArea::DBAPPEND() {
   CdxFile::releaseBursts();  // a copy holding what this lock waits for may be waiting for an index
   ws_.setNetErr(false);
   if (s.readOnly) throw EngineError(err::kReadOnly, err::kReadOnlySub, "DBAPPEND", s.file->name(), "tabla abierta solo para lectura");
-  flush(*this, s, LASTREC());
+  if (s.changed) flush(*this, s, knownCount(*this, s));
   TableFile& f = *s.file;
   const LockOffsets at = f.locks();
   const uint32_t former = s.recno;
@@ -254,8 +272,7 @@ bool WorkArea::DBAPPEND() {
     s.pendingAppend = std::move(pending);
     s.count = n;
     s.headerDirty = true;
-    load(s, n, n);
-    s.buffer[0] = ' ';
+    standOnAppended(s, n, std::move(deletedBlank));
     s.bof = false;
     s.appended = s.changed = true;  // its keys go in when it is written
     return true;
@@ -268,19 +285,21 @@ bool WorkArea::DBAPPEND() {
     uint64_t at;
     ~AppendByte() { f.env().unlock(f.fd(), at, 1); }
   } guard{f, at.appendByte()};
-  const uint32_t count = f.countFromSize();
+  // One look at the size and the header serves the count, the header
+  // written and the taking back of the append.
+  WorkArea::State::PendingAppend pending{0, former, false, false, f.markBeforeAppend()};
+  const uint32_t count = pending.mark.records;
   const uint32_t n = count + 1;
+  pending.recno = n;
   for (uint32_t r : s.locks) f.env().unlock(f.fd(), at.record(r), 1);
   s.locks.clear();
   if (!s.fileLocked && f.env().lock(f.fd(), at.record(n), 1, LockKind::kExclusive) != LockResult::kGranted) {
     ws_.setNetErr(true);
     return false;
   }
-  WorkArea::State::PendingAppend pending{n, former, false, false, {}};
   try {
-    pending.mark = f.markBeforeAppend();
     f.writeRecord(n, deletedBlank);
-    f.writeHeader(n, false);
+    f.writeHeader(n, false, &pending.mark.head);
   } catch (...) {
     f.truncateTo(count);
     if (!s.fileLocked) f.env().unlock(f.fd(), at.record(n), 1);
@@ -288,9 +307,7 @@ bool WorkArea::DBAPPEND() {
   }
   s.pendingAppend = std::move(pending);
   if (!s.fileLocked) s.locks.insert(n);
-  load(s, n, n);
-  s.buffer[0] = ' ';
-  s.bof = false;
+  standOnAppended(s, n, std::move(deletedBlank));
   s.appended = s.changed = true;  // its keys go in when it is written
   return true;
 }
@@ -434,7 +451,7 @@ bool WorkArea::FLOCK() {
 }
 
 void WorkArea::DBRUNLOCK() {
-  flush(*this, *s_, LASTREC());
+  if (s_->changed) flush(*this, *s_, knownCount(*this, *s_));
   releaseLocks(*s_);
 }
 
@@ -442,7 +459,7 @@ bool WorkArea::isLocked(uint32_t recno) const { return !s_->shared || s_->fileLo
 
 void WorkArea::DBCOMMIT() {
   State& s = *s_;
-  flush(*this, s, LASTREC());
+  if (s.changed) flush(*this, s, knownCount(*this, s));
   if (s.headerDirty) {
     s.file->writeHeader(s.count, true);
     s.headerDirty = false;
