@@ -9,6 +9,7 @@
 //   build/bench_write [RECEIPTS] [APPENDS]     (default 200000 10000)
 // or in parts, for profiling one of them over a table built once:
 //   build/bench_write --prepare DIR RECEIPTS   (a community with RECIBOS and its tags)
+//   build/bench_write --import DIR WORK         (DIR's receipts as text into a fresh community in WORK)
 //   build/bench_write --appends DIR APPENDS [--one-commit]
 //                                              (the appends alone, into DIR)
 #include <stdlib.h>
@@ -125,14 +126,13 @@ void reorganise(const fs::path& dir) {
 }
 
 // The import in a child process: its CPU and peak memory, from wait4.
-void import(const fs::path& from, const fs::path& text) {
+void import(const fs::path& from, const fs::path& text, const fs::path& into) {
   {
     Workspace ws(from);
     ws.DBUSEAREA(true, "RECIBOS.DBF", "", true, true);
     ws.current().DBSETORDER(0);
     COPYTO(ws.current(), text, TransferFormat::delimited());
   }
-  const fs::path into = from.parent_path() / "import";
   fs::create_directories(into);
   {
     Workspace ws(into);
@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
     buildTags(argv[2]);
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "--import") {
+    import(argv[2], fs::path(argv[3]) / "recibos.txt", fs::path(argv[3]) / "import");
+    return 0;
+  }
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--appends") {
     appends(argv[2], size_t(std::atol(argv[3])), argc == 4);
     return 0;
@@ -203,7 +207,7 @@ int main(int argc, char** argv) {
   community(dir, n);
   buildTags(dir);
   reorganise(dir);
-  import(dir, root / "recibos.txt");
+  import(dir, root / "recibos.txt", root / "import");
   appends(dir, appended);
   fs::remove_all(root);
   return 0;

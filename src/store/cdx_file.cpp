@@ -212,6 +212,15 @@ class CdxFile::Lock {
   Lock(CdxFile& f, bool exclusive) : f_(f), unwinding_(std::uncaught_exceptions()) {
     if (exclusive && f.readOnly_)
       throw EngineError(err::kReadOnly, err::kReadOnlySub, "índice", f.path_.string(), "índice abierto solo para lectura");
+    // No lock waits for a burst of changes of this process on the same
+    // file through another area: two areas on one table lock against each other.
+    for (CdxFile* h : std::vector<CdxFile*>(writeHolders()))
+      if (h != &f && h->path_ == f.path_) h->letGoOfChanges();
+    // The burst's own exclusive hold serves every lock of its file.
+    if (f.lockDepth_ == 0 && f.writeHeld_) {
+      ++f.lockDepth_;
+      return;
+    }
     // A change waits for no burst of this process, whatever area of the file
     // it comes through: two areas on one table lock against each other.
     if (exclusive) releaseAllBursts();
@@ -231,6 +240,11 @@ class CdxFile::Lock {
       if (r != LockResult::kGranted)
         throw EngineError(err::kIndexLock, err::kIndexLockSub, "índice", f.path_.string(), "no se puede bloquear el índice");
       f.exclusive_ = f.exclusive_ || exclusive;
+      if (exclusive && f.writeBurstDepth_ > 0 && !f.writeHeld_) {
+        f.writeHeld_ = true;
+        f.writeSince_ = std::chrono::steady_clock::now();
+        writeHolders().push_back(&f);
+      }
       if (f.lockDepth_ == 0) {
         f.refresh();
         if (!exclusive && f.burstDepth_ > 0) {
@@ -246,11 +260,25 @@ class CdxFile::Lock {
   // Ends the outermost hold's change, so that a write that fails is
   // reported as an error (a destructor could not throw it).
   void finish() {
-    if (f_.lockDepth_ == 1 && f_.changed_) f_.endChange(false);
+    if (f_.lockDepth_ == 1 && f_.changed_ && !(f_.writeHeld_ && f_.keepWriteHold())) f_.endChange(false);
   }
   ~Lock() {
     if (--f_.lockDepth_ > 0) return;
-    if (f_.changed_) f_.endChange(std::uncaught_exceptions() > unwinding_);
+    const bool failing = std::uncaught_exceptions() > unwinding_;
+    if (f_.writeHeld_) {
+      if (!failing && f_.keepWriteHold()) {
+        f_.keptInHold_ = f_.keptInHold_ || f_.changed_;
+        return;  // kept for the burst's next change
+      }
+      f_.forgetWriteHold();
+      // Changes that ended earlier in the hold are kept whatever happens to this one.
+      if (f_.changed_) f_.endChange(failing && !f_.keptInHold_);
+      f_.keptInHold_ = false;
+      f_.env_.unlock(f_.fd_, kLockByte, 1);
+      f_.exclusive_ = false;
+      return;
+    }
+    if (f_.changed_) f_.endChange(failing);
     if (f_.burstHeld_ && !f_.exclusive_) return;  // kept for the burst's next read
     f_.forgetBurst();
     f_.env_.unlock(f_.fd_, kLockByte, 1);
@@ -258,6 +286,11 @@ class CdxFile::Lock {
   }
 
  private:
+  // The files of this process whose bursts of changes keep the exclusive lock.
+  static std::vector<CdxFile*>& writeHolders() {
+    static std::vector<CdxFile*> holders;
+    return holders;
+  }
   // The files of this process whose bursts keep the lock.
   static std::vector<CdxFile*>& burstHolders() {
     static std::vector<CdxFile*> holders;
@@ -271,6 +304,38 @@ class CdxFile::Lock {
   CdxFile& f_;
   int unwinding_;
 };
+
+void CdxFile::beginWriteBurst() { ++writeBurstDepth_; }
+
+void CdxFile::endWriteBurst() {
+  if (writeBurstDepth_ == 0) return;
+  if (--writeBurstDepth_ == 0) letGoOfChanges();
+}
+
+bool CdxFile::keepWriteHold() const {
+  return writeBurstDepth_ > 0 && dirty_.size() < kDirtyLimit / 2 &&
+         std::chrono::steady_clock::now() - writeSince_ < kBurstTime;
+}
+
+void CdxFile::forgetWriteHold() {
+  writeHeld_ = false;
+  auto& holders = Lock::writeHolders();
+  holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+}
+
+void CdxFile::letGoOfChanges() {
+  if (!writeHeld_ || lockDepth_ > 0) return;
+  forgetWriteHold();
+  struct LetGo {
+    CdxFile& f;
+    ~LetGo() {
+      f.keptInHold_ = false;
+      f.env_.unlock(f.fd_, kLockByte, 1);
+      f.exclusive_ = false;
+    }
+  } letGo{*this};
+  if (changed_) endChange(false);
+}
 
 void CdxFile::beginBurst() { ++burstDepth_; }
 
@@ -307,6 +372,12 @@ CdxFile::CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOn
     : env_(env), path_(std::move(path)), fd_(fd), readOnly_(readOnly) {}
 
 CdxFile::~CdxFile() {
+  try {
+    letGoOfChanges();
+  } catch (...) {
+    // Closing goes on; what could not be written is mended at the next start.
+  }
+  forgetWriteHold();
   forgetBurst();
   env_.close(fd_);
 }

@@ -181,6 +181,22 @@ class CdxFile {
   // table, which another copy may hold while it waits for an index lock).
   static void releaseBursts();
 
+  // A burst of changes (an import, a generation's appends): from
+  // beginWriteBurst to the matching endWriteBurst the exclusive lock a change
+  // takes is kept for the changes that follow, and the pages they change
+  // reach the file once, when it is let go: as a change ends kBurstTime after
+  // the lock was taken, before a lock of another open file of the same index
+  // in this process, and at the end of the burst. Other copies then see every
+  // change; none waits longer than that. Bursts nest. Requires: the burst
+  // wraps a run of changes with no waiting in it (the lock is let go only as
+  // a change ends).
+  void beginWriteBurst();
+  void endWriteBurst();
+  // True while a burst keeps the exclusive lock, its changes not all in the file yet.
+  bool holdingChanges() const { return writeHeld_; }
+  // Writes what a burst keeps back and lets its lock go (the burst goes on).
+  void letGoOfChanges();
+
   // Holds the shared lock across several reads, so that they see one state
   // of the file while other copies wait to change it.
   class ReadScope {
@@ -218,6 +234,8 @@ class CdxFile {
   Node readNode(uint32_t offset, int keyLength, char fill);
   // The node at `offset` decoded once and kept while the file does not change.
   std::shared_ptr<const Node> cachedNode(uint32_t offset, int keyLength, char fill);
+  bool keepWriteHold() const;  // a burst of changes keeps its exclusive hold a while longer
+  void forgetWriteHold();      // the hold is no longer a burst's
   void releaseBurst();  // lets the lock a burst kept go
   void forgetBurst();   // the lock is no longer the burst's (it is let go with the read holding it)
   void checkSorted(const Node& n, uint32_t offset) const;
@@ -299,6 +317,10 @@ class CdxFile {
   bool wroteInHold_ = false;               // some of this hold's changes already reached the file
   uint64_t diskEnd_ = 0;                   // the file's size on disk, measured once per hold (0: not yet)
   uint64_t endSeen_ = 0;                   // the end with the pages this hold added
+  int writeBurstDepth_ = 0;
+  bool writeHeld_ = false;   // a burst of changes keeps the exclusive lock between changes
+  bool keptInHold_ = false;  // changes that ended are waiting in the kept hold
+  std::chrono::steady_clock::time_point writeSince_;
   bool oneAtATime_ = false;                // a change is reading: its pages lie anywhere, none read ahead
   std::unordered_set<uint32_t> ordered_;   // interior pages whose keys were found in order since they were read
 };

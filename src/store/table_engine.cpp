@@ -4,6 +4,7 @@
 #include "store/table_engine.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 #include <stdexcept>
 
@@ -465,8 +466,47 @@ void WorkArea::DBCOMMIT() {
     s.headerDirty = false;
   }
   if (!s.readOnly) {
+    // In a burst of writes the flush waits for the batch to end.
+    if (s.writeBurst > 0 && s.index && s.index->holdingChanges()) {
+      s.syncOwed = true;
+      return;
+    }
     s.file->sync();
     if (s.index) s.index->sync();
+    s.syncOwed = false;
+  }
+}
+
+WriteBurst::WriteBurst(WorkArea& area)
+    : area_(area), index_(area.state()->index.get()), unwinding_(std::uncaught_exceptions()) {
+  ++area.state()->writeBurst;
+  if (index_) index_->beginWriteBurst();
+}
+
+WriteBurst::~WriteBurst() noexcept(false) {
+  if (done_) return;
+  if (std::uncaught_exceptions() <= unwinding_) {
+    finish();
+    return;
+  }
+  try {
+    finish();
+  } catch (...) {
+    // The error on its way up is the one to report.
+  }
+}
+
+void WriteBurst::finish() {
+  if (done_) return;
+  done_ = true;
+  WorkArea::State& s = *area_.state();
+  --s.writeBurst;
+  // An index attached anew during the burst never began it.
+  if (index_ && s.index.get() == index_) index_->endWriteBurst();
+  if (s.writeBurst == 0 && s.syncOwed) {
+    s.file->sync();
+    if (s.index) s.index->sync();
+    s.syncOwed = false;
   }
 }
 
@@ -474,6 +514,7 @@ void WorkArea::DBCLOSEAREA() { ws_.closeArea(alias_); }
 
 // Everything a close does before the file is let go.
 static void finish(WorkArea& area, WorkArea::State& s) {
+  if (s.index) s.index->letGoOfChanges();
   area.DBCOMMIT();
   releaseLocks(s);
   s.file->env().unlock(s.file->fd(), kShareModeByte, 1);

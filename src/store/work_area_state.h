@@ -61,6 +61,8 @@ struct WorkArea::State {
     TableFile::AppendMark mark;
   };
   std::optional<PendingAppend> pendingAppend;
+  int writeBurst = 0;      // WriteBurst objects alive on the area
+  bool syncOwed = false;   // a commit in a burst whose flush to the disk waits for the batch's end
   std::string pendingFor;  // ORDCONDSET: FOR text and descending flag of the next ORDCREATE
   bool pendingDescending = false;
 };
