@@ -303,7 +303,7 @@ class CdxFile {
   bool directoryValid_ = false;
   std::vector<CdxTag> tags_;
   std::map<std::string, char> fills_;  // by tag name, set by the engine
-  PageCache<std::string> pages_{32768};
+  PageCache<std::string> pages_{4096};
   PageCache<std::shared_ptr<const Node>> nodes_{2048};  // decoded pages of the tags' trees
   std::map<int, uint32_t> cursor_;                      // by order: the leaf its last visit ended in
   uint32_t nextRun_ = 0;  // the page after the last pages read
