@@ -465,9 +465,8 @@ Delimiters delimitersFor(const std::string& delimiter) {
 }
 
 int IncomingRecord::index(const std::string& name) const {
-  const std::string want = upperAscii(name);
   for (size_t i = 0; i < structure_.size(); ++i)
-    if (upperAscii(structure_[i].name) == want) return int(i);
+    if (sameName(structure_[i].name, name)) return int(i);
   return -1;
 }
 
