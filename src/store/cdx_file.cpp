@@ -456,6 +456,10 @@ void CdxFile::refresh() {
   if (freeHead == freeHead_ && counter == counter_ && directoryValid_) return;
   freeHead_ = freeHead;
   counter_ = counter;
+  forgetWhatWasRead();
+}
+
+void CdxFile::forgetWhatWasRead() {
   pages_.clear();
   nodes_.clear();
   cursor_.clear();
@@ -545,12 +549,7 @@ void CdxFile::endChange(bool failed) {
     // copy believes of it (roots, free list, pages) once read again.
     dirty_.clear();
     dirtyOrder_.clear();
-    pages_.clear();
-    nodes_.clear();
-    cursor_.clear();
-    entries_.clear();
-    ordered_.clear();
-    directoryValid_ = false;
+    forgetWhatWasRead();
   } else {
     writeDirty();
     ++counter_;

@@ -212,6 +212,7 @@ class CdxFile {
   CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOnly);
   struct Node;
   void refresh();  // drops caches when offsets 4 to 11 differ from what was last seen
+  void forgetWhatWasRead();  // every page, node and tag read from the file, to be read again
   void readDirectory();
   void validate();  // the headers and roots against the file, under the shared lock
   // The page at `offset`, from the cache; valid until the next page is read.

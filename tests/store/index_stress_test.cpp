@@ -23,6 +23,7 @@ namespace canalix::store {
 namespace {
 
 using testing::ScratchDir;
+using testing::byteLocked;
 using canalix::testing::Child;
 
 class IndexStressTest : public ScratchDir {
@@ -185,20 +186,6 @@ TEST_F(IndexStressTest, TwoProcessesChangingOneIndexedTable) {
   EXPECT_TRUE(t.DBSEEK(std::string("       1")));
 }
 
-// True when some open file holds the lock byte of the index file at `path`
-// (asked through a fresh open file, which every lock conflicts with).
-bool indexLocked(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0x7FFFFFFE;
-  fl.l_len = 1;
-  fcntl(fd, F_OFD_GETLK, &fl);
-  ::close(fd);
-  return fl.l_type != F_UNLCK;
-}
-
 // A copy appending in a burst of writes keeps the index lock for a few
 // milliseconds at a time: another copy reads the index and appends in the
 // meantime, sees the burst's records batch after batch, and once the burst
@@ -257,7 +244,7 @@ TEST_F(IndexStressTest, ACopyWritingInABurstLetsTheOthersInAndShowsThemItsRecord
   EXPECT_GE(seen, 300u) << "the burst's records did not reach the order while it went on";
   std::ofstream(stop) << "x";
   writer.waitChild();
-  EXPECT_FALSE(indexLocked(dir / "P.CDX")) << "the burst kept the index lock after its end";
+  EXPECT_FALSE(byteLocked(dir / "P.CDX", 0x7FFFFFFE)) << "the burst kept the index lock after its end";
   EXPECT_EQ(problems(t), "");
   t.ORDSCOPE(0, std::nullopt);
   t.ORDSCOPE(1, std::nullopt);
