@@ -7,6 +7,11 @@
 // time; the import runs in a child process so that its peak memory is its own.
 // Not a test: run it by hand,
 //   build/bench_write [RECEIPTS] [APPENDS]     (default 200000 10000)
+// or in parts, for profiling one of them over a table built once:
+//   build/bench_write --prepare DIR RECEIPTS   (a community with RECIBOS and its tags)
+//   build/bench_write --import DIR WORK         (DIR's receipts as text into a fresh community in WORK)
+//   build/bench_write --appends DIR APPENDS [--one-commit]
+//                                              (the appends alone, into DIR)
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -121,14 +126,13 @@ void reorganise(const fs::path& dir) {
 }
 
 // The import in a child process: its CPU and peak memory, from wait4.
-void import(const fs::path& from, const fs::path& text) {
+void import(const fs::path& from, const fs::path& text, const fs::path& into) {
   {
     Workspace ws(from);
     ws.DBUSEAREA(true, "RECIBOS.DBF", "", true, true);
     ws.current().DBSETORDER(0);
     COPYTO(ws.current(), text, TransferFormat::delimited());
   }
-  const fs::path into = from.parent_path() / "import";
   fs::create_directories(into);
   {
     Workspace ws(into);
@@ -154,7 +158,9 @@ void import(const fs::path& from, const fs::path& text) {
               status == 0 ? "" : "   FAILED");
 }
 
-void appends(const fs::path& dir, size_t n) {
+// Each append committed (flushed) on its own, or one commit after them all,
+// as the receipts benchmark's appends row does.
+void appends(const fs::path& dir, size_t n, bool commitEach = true) {
   Workspace ws(dir);
   ABREFI(ws);
   WorkArea& r = ws.area("RECIBOS");
@@ -164,10 +170,11 @@ void appends(const fs::path& dir, size_t n) {
     r.DBAPPEND();
     fillReceipt(r, rng);
     r.DBRUNLOCK();
-    r.DBCOMMIT();
+    if (commitEach) r.DBCOMMIT();
   }
+  if (!commitEach) r.DBCOMMIT();
   char what[64];
-  std::snprintf(what, sizeof what, "%zu appends, shared, with upkeep", n);
+  std::snprintf(what, sizeof what, "%zu appends, shared, with upkeep%s", n, commitEach ? "" : ", one commit");
   t.report(what);
 }
 
@@ -175,6 +182,20 @@ void appends(const fs::path& dir, size_t n) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (argc == 4 && std::string(argv[1]) == "--prepare") {
+    fs::create_directories(argv[2]);
+    community(argv[2], size_t(std::atol(argv[3])));
+    buildTags(argv[2]);
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--import") {
+    import(argv[2], fs::path(argv[3]) / "recibos.txt", fs::path(argv[3]) / "import");
+    return 0;
+  }
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--appends") {
+    appends(argv[2], size_t(std::atol(argv[3])), argc == 4);
+    return 0;
+  }
   const size_t n = argc > 1 ? size_t(std::atol(argv[1])) : 200000;
   const size_t appended = argc > 2 ? size_t(std::atol(argv[2])) : 10000;
   char tmpl[] = "/tmp/canalix-bench-write-XXXXXX";
@@ -186,7 +207,7 @@ int main(int argc, char** argv) {
   community(dir, n);
   buildTags(dir);
   reorganise(dir);
-  import(dir, root / "recibos.txt");
+  import(dir, root / "recibos.txt", root / "import");
   appends(dir, appended);
   fs::remove_all(root);
   return 0;

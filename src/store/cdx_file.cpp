@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -21,6 +22,7 @@ namespace {
 constexpr uint32_t kPage = 512;
 constexpr uint32_t kReadAhead = 8;       // pages read at once
 constexpr uint32_t kLongReadAhead = 64;  // pages read at once going on from the last read
+constexpr size_t kDirtyLimit = 1024;     // changed pages kept back at most before they are written
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint64_t kLockByte = 0x7FFFFFFE;
 constexpr int kLeafRoom = 488;       // bytes of an empty leaf after its 24-byte header
@@ -71,7 +73,10 @@ struct LeafEntry {
 };
 LeafEntry leafEntry(const std::string& p, const LeafLayout& l, int i) {
   uint64_t v = 0;
-  for (int b = l.bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * l.bpe + b)]);
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(&v, p.data() + 24 + size_t(i * l.bpe), size_t(l.bpe));
+  else
+    for (int b = l.bpe - 1; b >= 0; --b) v = v << 8 | uint8_t(p[24 + size_t(i * l.bpe + b)]);
   return {uint32_t(v & mask(l.recBits)), int((v >> l.recBits) & mask(l.dupBits)),
           int((v >> (l.recBits + l.dupBits)) & mask(l.trailBits))};
 }
@@ -204,9 +209,18 @@ struct CdxFile::Node {
 
 class CdxFile::Lock {
  public:
-  Lock(CdxFile& f, bool exclusive) : f_(f) {
+  Lock(CdxFile& f, bool exclusive) : f_(f), unwinding_(std::uncaught_exceptions()) {
     if (exclusive && f.readOnly_)
       throw EngineError(err::kReadOnly, err::kReadOnlySub, "índice", f.path_.string(), "índice abierto solo para lectura");
+    // No lock waits for a burst of changes of this process on the same
+    // file through another area: two areas on one table lock against each other.
+    for (CdxFile* h : std::vector<CdxFile*>(writeHolders()))
+      if (h != &f && h->path_ == f.path_) h->letGoOfChanges();
+    // The burst's own exclusive hold serves every lock of its file.
+    if (f.lockDepth_ == 0 && f.writeHeld_) {
+      ++f.lockDepth_;
+      return;
+    }
     // A change waits for no burst of this process, whatever area of the file
     // it comes through: two areas on one table lock against each other.
     if (exclusive) releaseAllBursts();
@@ -226,6 +240,11 @@ class CdxFile::Lock {
       if (r != LockResult::kGranted)
         throw EngineError(err::kIndexLock, err::kIndexLockSub, "índice", f.path_.string(), "no se puede bloquear el índice");
       f.exclusive_ = f.exclusive_ || exclusive;
+      if (exclusive && f.writeBurstDepth_ > 0 && !f.writeHeld_) {
+        f.writeHeld_ = true;
+        f.writeSince_ = std::chrono::steady_clock::now();
+        writeHolders().push_back(&f);
+      }
       if (f.lockDepth_ == 0) {
         f.refresh();
         if (!exclusive && f.burstDepth_ > 0) {
@@ -238,13 +257,28 @@ class CdxFile::Lock {
     }
     ++f.lockDepth_;
   }
+  // Ends the outermost hold's change, so that a write that fails is
+  // reported as an error (a destructor could not throw it).
+  void finish() {
+    if (f_.lockDepth_ == 1 && f_.changed_ && !(f_.writeHeld_ && f_.keepWriteHold())) f_.endChange(false);
+  }
   ~Lock() {
     if (--f_.lockDepth_ > 0) return;
-    if (f_.changed_) {
-      ++f_.counter_;
-      f_.writeCounters();
-      f_.changed_ = false;
+    const bool failing = std::uncaught_exceptions() > unwinding_;
+    if (f_.writeHeld_) {
+      if (!failing && f_.keepWriteHold()) {
+        f_.keptInHold_ = f_.keptInHold_ || f_.changed_;
+        return;  // kept for the burst's next change
+      }
+      f_.forgetWriteHold();
+      // Changes that ended earlier in the hold are kept whatever happens to this one.
+      if (f_.changed_) f_.endChange(failing && !f_.keptInHold_);
+      f_.keptInHold_ = false;
+      f_.env_.unlock(f_.fd_, kLockByte, 1);
+      f_.exclusive_ = false;
+      return;
     }
+    if (f_.changed_) f_.endChange(failing);
     if (f_.burstHeld_ && !f_.exclusive_) return;  // kept for the burst's next read
     f_.forgetBurst();
     f_.env_.unlock(f_.fd_, kLockByte, 1);
@@ -252,6 +286,11 @@ class CdxFile::Lock {
   }
 
  private:
+  // The files of this process whose bursts of changes keep the exclusive lock.
+  static std::vector<CdxFile*>& writeHolders() {
+    static std::vector<CdxFile*> holders;
+    return holders;
+  }
   // The files of this process whose bursts keep the lock.
   static std::vector<CdxFile*>& burstHolders() {
     static std::vector<CdxFile*> holders;
@@ -263,7 +302,40 @@ class CdxFile::Lock {
   }
   friend class CdxFile;
   CdxFile& f_;
+  int unwinding_;
 };
+
+void CdxFile::beginWriteBurst() { ++writeBurstDepth_; }
+
+void CdxFile::endWriteBurst() {
+  if (writeBurstDepth_ == 0) return;
+  if (--writeBurstDepth_ == 0) letGoOfChanges();
+}
+
+bool CdxFile::keepWriteHold() const {
+  return writeBurstDepth_ > 0 && dirty_.size() < kDirtyLimit / 2 &&
+         std::chrono::steady_clock::now() - writeSince_ < kBurstTime;
+}
+
+void CdxFile::forgetWriteHold() {
+  writeHeld_ = false;
+  auto& holders = Lock::writeHolders();
+  holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+}
+
+void CdxFile::letGoOfChanges() {
+  if (!writeHeld_ || lockDepth_ > 0) return;
+  forgetWriteHold();
+  struct LetGo {
+    CdxFile& f;
+    ~LetGo() {
+      f.keptInHold_ = false;
+      f.env_.unlock(f.fd_, kLockByte, 1);
+      f.exclusive_ = false;
+    }
+  } letGo{*this};
+  if (changed_) endChange(false);
+}
 
 void CdxFile::beginBurst() { ++burstDepth_; }
 
@@ -289,6 +361,7 @@ void CdxFile::releaseBurst() {
 
 CdxFile::ChangeScope::ChangeScope(CdxFile& f) : lock_(std::make_unique<Lock>(f, true)) {}
 CdxFile::ChangeScope::~ChangeScope() = default;
+void CdxFile::ChangeScope::finish() { lock_->finish(); }
 
 CdxFile::ReadScope::ReadScope(CdxFile& f) : lock_(std::make_unique<Lock>(f, false)) {}
 CdxFile::ReadScope::~ReadScope() = default;
@@ -316,6 +389,12 @@ CdxFile::CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOn
     : env_(env), path_(std::move(path)), fd_(fd), readOnly_(readOnly) {}
 
 CdxFile::~CdxFile() {
+  try {
+    letGoOfChanges();
+  } catch (...) {
+    // Closing goes on; what could not be written is mended at the next start.
+  }
+  forgetWriteHold();
   forgetBurst();
   env_.close(fd_);
 }
@@ -394,18 +473,23 @@ void CdxFile::refresh() {
   if (freeHead == freeHead_ && counter == counter_ && directoryValid_) return;
   freeHead_ = freeHead;
   counter_ = counter;
+  forgetWhatWasRead();
+}
+
+void CdxFile::forgetWhatWasRead() {
   whole_.clear();
   pages_.clear();
   nodes_.clear();
   cursor_.clear();
   entries_.clear();
+  ordered_.clear();
   directoryValid_ = false;
 }
 
 uint64_t CdxFile::fileSize() {
   uint64_t size = 0;
   if (const int rc = env_.size(fd_, size)) ioFailed(rc);
-  return size;
+  return std::max(size, endSeen_);
 }
 
 std::string CdxFile::tagHeader(uint32_t offset) {
@@ -414,13 +498,15 @@ std::string CdxFile::tagHeader(uint32_t offset) {
 }
 
 const std::string& CdxFile::page(uint32_t offset) {
+  if (!dirty_.empty())
+    if (const auto d = dirty_.find(offset); d != dirty_.end()) return d->second;
   if (const std::string* cached = pages_.find(offset)) return *cached;
   if (offset % kPage != 0) corrupt("puntero de página " + std::to_string(offset) + " no múltiplo de 512");
   if (uint64_t(offset) + kPage <= whole_.size()) return pages_.put(offset, whole_.substr(offset, kPage));
   // The pages after it come with it: the leaves of a tag built in one go lie
   // one after another, so that a walk or a count finds its next leaves read.
   // A read that goes on where the last one ended reads further ahead.
-  const uint32_t pages = offset == nextRun_ ? kLongReadAhead : kReadAhead;
+  const uint32_t pages = oneAtATime_ ? 1 : offset == nextRun_ ? kLongReadAhead : kReadAhead;
   std::string run(size_t(pages) * kPage, '\0');
   size_t got = 0;
   if (const int rc = env_.read(fd_, offset, run.data(), run.size(), got)) ioFailed(rc);
@@ -433,19 +519,74 @@ const std::string& CdxFile::page(uint32_t offset) {
 
 void CdxFile::writePage(uint32_t offset, const std::string& bytes) {
   whole_.clear();
-  if (const int rc = env_.write(fd_, offset, bytes.data(), bytes.size())) ioFailed(rc);
   for (uint32_t at = 0; at < bytes.size(); at += kPage) {
-    pages_.put(offset + at, bytes.substr(at, kPage));
+    auto [it, fresh] = dirty_.try_emplace(offset + at);
+    it->second.assign(bytes, at, kPage);
+    if (fresh) dirtyOrder_.push_back(offset + at);
     nodes_.erase(offset + at);
+    ordered_.erase(offset + at);
   }
   cursor_.clear();
   changed_ = true;
+  // A long change (a tag built) goes to the file as it goes, in bounded memory.
+  if (!exclusive_ || dirty_.size() >= kDirtyLimit) writeDirty();
+}
+
+void CdxFile::writeDirty() {
+  // Pages past the end of the file first, in one write per run of them: a
+  // copy that dies part way never leaves a page pointing beyond the end.
+  // Then the others, in the order they were first changed.
+  std::vector<uint32_t> order;
+  order.reserve(dirty_.size());
+  if (diskEnd_ > 0)
+    for (auto it = dirty_.lower_bound(uint32_t(std::min<uint64_t>(diskEnd_, kNone))); it != dirty_.end(); ++it)
+      order.push_back(it->first);
+  for (uint32_t at : dirtyOrder_)
+    if (diskEnd_ == 0 || at < diskEnd_) order.push_back(at);
+  std::string run;
+  for (size_t i = 0; i < order.size();) {
+    size_t j = i + 1;
+    while (j < order.size() && order[j] == order[j - 1] + kPage && j - i < kLongReadAhead) ++j;
+    run.clear();
+    for (size_t k = i; k < j; ++k) run += dirty_.at(order[k]);
+    if (const int rc = env_.write(fd_, order[i], run.data(), run.size())) ioFailed(rc);
+    wroteInHold_ = true;
+    for (size_t k = i; k < j; ++k) {
+      auto it = dirty_.find(order[k]);
+      pages_.put(order[k], std::move(it->second));
+      dirty_.erase(it);
+    }
+    i = j;
+  }
+  dirty_.clear();
+  dirtyOrder_.clear();
+  if (endSeen_ > diskEnd_) diskEnd_ = endSeen_;
+}
+
+void CdxFile::endChange(bool failed) {
+  if (failed && !wroteInHold_) {
+    // Nothing reached the file: it stays as it was, and so must what this
+    // copy believes of it (roots, free list, pages) once read again.
+    dirty_.clear();
+    dirtyOrder_.clear();
+    forgetWhatWasRead();
+  } else {
+    writeDirty();
+    ++counter_;
+    writeCounters();
+  }
+  changed_ = false;
+  wroteInHold_ = false;
+  diskEnd_ = endSeen_ = 0;
 }
 
 uint32_t CdxFile::appendPages(int count) {
-  uint64_t size = 0;
-  env_.size(fd_, size);
-  const uint32_t at = uint32_t((size + kPage - 1) / kPage * kPage);
+  if (diskEnd_ == 0) {
+    env_.size(fd_, diskEnd_);
+    endSeen_ = std::max(endSeen_, diskEnd_);
+  }
+  const uint32_t at = uint32_t((endSeen_ + kPage - 1) / kPage * kPage);
+  endSeen_ = uint64_t(at) + uint64_t(count) * kPage;
   writePage(at, std::string(size_t(count) * kPage, '\0'));
   return at;
 }
@@ -559,28 +700,53 @@ bool CdxFile::writeIfFits(const Node& n, int keyLength, char fill) {
   return writeLeaf(n, keys, recs, keyLength, fill);
 }
 
+struct CdxFile::FlatLeaf {
+  Node head;  // links and attributes; no keys
+  std::string keys;
+  std::vector<uint32_t> recs;
+  std::vector<LeafCompression> packed;
+  bool canonical = true;  // every entry compressed as leafCompression compresses it
+};
+
 bool CdxFile::writeLeaf(const Node& n, const std::string& keys, const std::vector<uint32_t>& recs, int keyLength,
                         char fill) {
-  std::string p(kPage, '\0');
-  putLe(p, 0, n.attr, 2);
-  putLe(p, 2, recs.size(), 2);
-  putLe(p, 4, n.left, 4);
-  putLe(p, 8, n.right, 4);
+  FlatLeaf leaf;
+  leaf.keys = keys;
+  leaf.recs = recs;
   const size_t kl = size_t(keyLength);
-  auto keyAt = [&](size_t i) { return keys.data() + i * kl; };
-  // One pass for the compression of every entry, used for the size and the bytes.
-  std::vector<LeafCompression> packed(recs.size());
+  leaf.packed.resize(recs.size());
+  for (size_t i = 0; i < recs.size(); ++i)
+    leaf.packed[i] = leafCompression(i == 0 ? nullptr : keys.data() + (i - 1) * kl, keys.data() + i * kl, keyLength, fill);
+  return writeFlatLeaf(n, leaf, 0, recs.size(), keyLength);
+}
+
+namespace {
+
+// The bytes entries [from, to) of a flat leaf take, with their entry width.
+LeafShape flatShape(const std::vector<uint32_t>& recs, const std::vector<LeafCompression>& packed, size_t from,
+                    size_t to, int keyLength) {
   uint32_t maxRec = 0;
   int data = 0;
-  for (size_t i = 0; i < recs.size(); ++i) {
-    packed[i] = leafCompression(i == 0 ? nullptr : keyAt(i - 1), keyAt(i), keyLength, fill);
+  for (size_t i = from; i < to; ++i) {
     data += keyLength - packed[i].dup - packed[i].trail;
     maxRec = std::max(maxRec, recs[i]);
   }
   const EntryWidth w = entryWidth(maxRec, keyLength);
-  const LeafShape s{w.bytesPerEntry, w.recBits, bitLength(keyLength), int(recs.size()) * w.bytesPerEntry + data};
+  return {w.bytesPerEntry, w.recBits, bitLength(keyLength), int(to - from) * w.bytesPerEntry + data};
+}
+
+}  // namespace
+
+bool CdxFile::writeFlatLeaf(const Node& n, const FlatLeaf& leaf, size_t from, size_t to, int keyLength) {
+  const LeafShape s = flatShape(leaf.recs, leaf.packed, from, to, keyLength);
   if (s.total > kLeafRoom) return false;
-  const int bits = bitLength(keyLength);
+  std::string p(kPage, '\0');
+  putLe(p, 0, n.attr, 2);
+  putLe(p, 2, to - from, 2);
+  putLe(p, 4, n.left, 4);
+  putLe(p, 8, n.right, 4);
+  const size_t kl = size_t(keyLength);
+  const int bits = s.dupBits;
   putLe(p, 12, uint32_t(kLeafRoom - s.total), 2);
   putLe(p, 14, mask(std::min(s.recBits, 32)), 4);
   p[18] = char(mask(bits));
@@ -590,13 +756,13 @@ bool CdxFile::writeLeaf(const Node& n, const std::string& keys, const std::vecto
   p[22] = char(bits);
   p[23] = char(s.bytesPerEntry);
   size_t pos = kPage;
-  for (size_t i = 0; i < recs.size(); ++i) {
-    const auto [dup, trail] = packed[i];
-    const uint64_t v = uint64_t(recs[i]) | uint64_t(dup) << s.recBits | uint64_t(trail) << (s.recBits + bits);
-    putLe(p, 24 + i * size_t(s.bytesPerEntry), v, s.bytesPerEntry);
+  for (size_t i = from; i < to; ++i) {
+    const auto [dup, trail] = leaf.packed[i];
+    const uint64_t v = uint64_t(leaf.recs[i]) | uint64_t(dup) << s.recBits | uint64_t(trail) << (s.recBits + bits);
+    putLe(p, 24 + (i - from) * size_t(s.bytesPerEntry), v, s.bytesPerEntry);
     const size_t len = size_t(keyLength - dup - trail);
     pos -= len;
-    p.replace(pos, len, keyAt(i) + dup, len);
+    std::memcpy(p.data() + pos, leaf.keys.data() + i * kl + size_t(dup), len);
   }
   writePage(n.offset, p);
   return true;
@@ -724,13 +890,15 @@ bool CdxFile::interiorStep(uint32_t offset, int keyLength, const IndexEntry& e, 
   if (attr & kLeafAttr) return false;
   count = le16(p, 2);
   if (int(count) * (keyLength + 8) > kInteriorRoom) corrupt("página interior " + std::to_string(offset) + " desbordada");
-  // The order of the page, checked as a decoded page is checked.
-  for (size_t j = 1; j < count; ++j) {
+  // The order of the page, checked as a decoded page is checked, once
+  // while it stays as it was read.
+  for (size_t j = ordered_.count(offset) ? count : 1; j < count; ++j) {
     const size_t a = interiorEntry(keyLength, j - 1), b = a + size_t(keyLength + 8);
     const int c = std::memcmp(p.data() + a, p.data() + b, size_t(keyLength));
     if (c > 0 || (c == 0 && be32(p, a + size_t(keyLength)) >= be32(p, b + size_t(keyLength))))
       corrupt("página " + std::to_string(offset) + " con claves desordenadas");
   }
+  ordered_.insert(offset);
   i = 0;
   while (i < count && storedLess(p, interiorEntry(keyLength, i), keyLength, e)) ++i;
   return true;
@@ -755,62 +923,194 @@ bool leafInPlace = true;
 
 void setLeafInsertInPlace(bool on) { leafInPlace = on; }
 
-bool CdxFile::insertIntoLeaf(uint32_t offset, int keyLength, char fill, const IndexEntry& e, IndexEntry& last) {
+bool CdxFile::readFlatLeaf(uint32_t offset, int keyLength, char fill, FlatLeaf& leaf) {
   const size_t kl = size_t(keyLength);
-  if (e.key.size() != kl) return false;
-  Node head;
-  std::string keys;
-  std::vector<uint32_t> recs;
-  {
-    // The page as readNode reads it, with the same checks, into one string.
-    const std::string& p = page(offset);
-    head.offset = offset;
-    head.attr = le16(p, 0);
-    head.left = le32(p, 4);
-    head.right = le32(p, 8);
-    if (head.attr > 3) corrupt("página " + std::to_string(offset) + " de tipo desconocido");
-    if (!head.leaf()) return false;
-    LeafLayout l;
-    if (!readLeafLayout(p, l)) corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
-    const int count = l.count, bpe = l.bpe;
-    keys.resize(size_t(count + 1) * kl);
-    recs.resize(size_t(count));
-    size_t pos = kPage;
-    for (int i = 0; i < count; ++i) {
-      const auto [rec, dup, trail] = leafEntry(p, l, i);
-      recs[size_t(i)] = rec;
-      const int len = keyLength - dup - trail;
-      if (len < 0 || (i == 0 && dup > 0) || pos < size_t(24 + count * bpe + len))
-        corrupt("hoja " + std::to_string(offset) + " con claves no válidas");
-      pos -= size_t(len);
-      char* key = keys.data() + size_t(i) * kl;
-      if (dup > 0) std::memcpy(key, key - kl, size_t(dup));
-      std::memcpy(key + dup, p.data() + pos, size_t(len));
-      std::memset(key + dup + len, fill, size_t(trail));
-      if (i > 0) {
-        const int c = std::memcmp(key - kl, key, kl);
-        if (c > 0 || (c == 0 && recs[size_t(i - 1)] >= recs[size_t(i)]))
-          corrupt("página " + std::to_string(offset) + " con claves desordenadas");
-      }
+  // The page as readNode reads it, with the same checks, into one string.
+  const std::string& p = page(offset);
+  Node& head = leaf.head;
+  head.offset = offset;
+  head.attr = le16(p, 0);
+  head.left = le32(p, 4);
+  head.right = le32(p, 8);
+  if (head.attr > 3) corrupt("página " + std::to_string(offset) + " de tipo desconocido");
+  if (!head.leaf()) return false;
+  LeafLayout l;
+  if (!readLeafLayout(p, l)) corrupt("hoja " + std::to_string(offset) + " con cabecera no válida");
+  const int count = l.count, bpe = l.bpe;
+  leaf.keys.resize(size_t(count) * kl);
+  leaf.recs.resize(size_t(count));
+  leaf.packed.resize(size_t(count));
+  leaf.canonical = true;
+  size_t pos = kPage;
+  int storedBefore = 0;  // the bytes of the key before that are not trailing fill
+  for (int i = 0; i < count; ++i) {
+    const auto [rec, dup, trail] = leafEntry(p, l, i);
+    leaf.recs[size_t(i)] = rec;
+    leaf.packed[size_t(i)] = {dup, trail};
+    const int len = keyLength - dup - trail;
+    if (len < 0 || (i == 0 && dup > 0) || pos < size_t(24 + count * bpe + len))
+      corrupt("hoja " + std::to_string(offset) + " con claves no válidas");
+    pos -= size_t(len);
+    char* key = leaf.keys.data() + size_t(i) * kl;
+    if (dup > 0) std::memcpy(key, key - kl, size_t(dup));
+    std::memcpy(key + dup, p.data() + pos, size_t(len));
+    std::memset(key + dup + len, fill, size_t(trail));
+    if (i > 0) {
+      const int c = std::memcmp(key - kl, key, kl);
+      if (c > 0 || (c == 0 && leaf.recs[size_t(i - 1)] >= rec))
+        corrupt("página " + std::to_string(offset) + " con claves desordenadas");
     }
+    // Whether leafCompression would store the entry so: the trail takes
+    // every fill byte after the shared head, the head every byte it can.
+    if (leaf.canonical) {
+      const bool trailWhole = trail == keyLength - dup || key[keyLength - 1 - trail] != fill;
+      const bool dupWhole = i == 0 || (dup <= storedBefore && (dup == storedBefore || (key - kl)[dup] != key[dup]));
+      leaf.canonical = trailWhole && dupWhole;
+    }
+    int stored = keyLength - trail;
+    while (stored > 0 && key[stored - 1] == fill) --stored;
+    storedBefore = stored;
   }
-  // After every entry not above e, as the decoded page takes it.
-  size_t at = recs.size();
-  while (at > 0) {
-    const int c = std::memcmp(keys.data() + (at - 1) * kl, e.key.data(), kl);
-    if (c < 0 || (c == 0 && recs[at - 1] <= e.recno)) break;
-    --at;
-  }
-  keys.replace(at * kl, 0, e.key);
-  keys.resize(keys.size() - kl);
-  recs.insert(recs.begin() + long(at), e.recno);
-  if (!writeLeaf(head, keys, recs, keyLength, fill)) return false;
-  last = {keys.substr(keys.size() - kl), recs.back()};
   return true;
 }
 
+CdxFile::LeafInsert CdxFile::insertIntoLeaf(CdxTag& tag, uint32_t offset, const IndexEntry& e,
+                                            std::vector<std::pair<uint32_t, size_t>>& path,
+                                            std::vector<Node>& pieces) {
+  const int keyLength = tag.keyLength;
+  const char fill = tag.fill;
+  const size_t kl = size_t(keyLength);
+  if (e.key.size() != kl) return LeafInsert::kNotHere;
+  thread_local FlatLeaf leaf;
+  if (!readFlatLeaf(offset, keyLength, fill, leaf)) return LeafInsert::kNotHere;
+  // After every entry not above e, as the decoded page takes it.
+  size_t at = leaf.recs.size();
+  while (at > 0) {
+    const int c = std::memcmp(leaf.keys.data() + (at - 1) * kl, e.key.data(), kl);
+    if (c < 0 || (c == 0 && leaf.recs[at - 1] <= e.recno)) break;
+    --at;
+  }
+  leaf.keys.insert(at * kl, e.key);
+  leaf.recs.insert(leaf.recs.begin() + long(at), e.recno);
+  auto keyAt = [&](size_t i) { return leaf.keys.data() + i * kl; };
+  const size_t count = leaf.recs.size();
+  if (leaf.canonical) {
+    // Only the new entry and the one after it compress differently.
+    leaf.packed.insert(leaf.packed.begin() + long(at), leafCompression(at ? keyAt(at - 1) : nullptr, keyAt(at), keyLength, fill));
+    if (at + 1 < count) leaf.packed[at + 1] = leafCompression(keyAt(at), keyAt(at + 1), keyLength, fill);
+  } else {
+    leaf.packed.resize(count);
+    for (size_t i = 0; i < count; ++i) leaf.packed[i] = leafCompression(i ? keyAt(i - 1) : nullptr, keyAt(i), keyLength, fill);
+  }
+  Node& head = leaf.head;
+  IndexEntry last;
+  if (writeFlatLeaf(head, leaf, 0, count, keyLength)) {
+    last = {std::string(keyAt(count - 1), kl), leaf.recs.back()};
+  } else {
+    // Split in two halves, as the decoded path splits a leaf: this page keeps
+    // the lower half, a new page takes the upper. A root leaf, or halves that
+    // do not fit, are left to the decoded path.
+    if (path.empty()) return LeafInsert::kNotHere;
+    const size_t half = count / 2;
+    const LeafCompression firstOfUpper = leafCompression(nullptr, keyAt(half), keyLength, fill);
+    const LeafCompression kept = leaf.packed[half];
+    leaf.packed[half] = firstOfUpper;
+    if (flatShape(leaf.recs, leaf.packed, 0, half, keyLength).total > kLeafRoom ||
+        flatShape(leaf.recs, leaf.packed, half, count, keyLength).total > kLeafRoom) {
+      leaf.packed[half] = kept;
+      return LeafInsert::kNotHere;
+    }
+    Node lower = head, upper;
+    lower.attr = uint16_t(head.attr & ~kRootAttr);
+    upper.attr = lower.attr;
+    upper.offset = allocatePage();
+    upper.left = lower.offset;
+    upper.right = head.right;
+    lower.right = upper.offset;
+    if (head.right != kNone) {
+      // The right neighbour's left link, changed in its bytes.
+      std::string neighbour = page(head.right);
+      const uint16_t attr = le16(neighbour, 0);
+      if (attr > 3 || !(attr & kLeafAttr)) corrupt("hoja " + std::to_string(head.right) + " enlazada no válida");
+      putLe(neighbour, 4, upper.offset, 4);
+      writePage(head.right, neighbour);
+    }
+    // `lower` keeps the packing of the first half; the upper starts afresh.
+    leaf.packed[half] = kept;
+    writeFlatLeaf(lower, leaf, 0, half, keyLength);
+    leaf.packed[half] = firstOfUpper;
+    writeFlatLeaf(upper, leaf, half, count, keyLength);
+    const IndexEntry lowerLast{std::string(keyAt(half - 1), kl), leaf.recs[half - 1]};
+    last = {std::string(keyAt(count - 1), kl), leaf.recs.back()};
+    // The parent: the lower half's entry where the leaf's was, the upper's after it.
+    const auto [parentAt, i] = path.back();
+    const std::string& pp = page(parentAt);
+    const size_t entries = le16(pp, 2), width = kl + 8;
+    if (int(entries + 1) > kInteriorRoom / (keyLength + 8)) {
+      path.pop_back();
+      Node parent = readNode(parentAt, keyLength, fill);
+      parent.keys[i] = lowerLast;
+      parent.keys.insert(parent.keys.begin() + long(i + 1), last);
+      parent.children.insert(parent.children.begin() + long(i + 1), upper.offset);
+      pieces = {std::move(parent)};
+      return LeafInsert::kParentFull;
+    }
+    std::string np(kPage, '\0');
+    np.replace(0, 12, pp, 0, 12);
+    putLe(np, 2, entries + 1, 2);
+    const size_t split = interiorEntry(keyLength, i);
+    np.replace(12, split - 12, pp, 12, split - 12);
+    np.replace(split, kl, lowerLast.key);
+    putBe32(np, split + kl, lowerLast.recno);
+    np.replace(split + kl + 4, 4, pp, split + kl + 4, 4);
+    np.replace(split + width, kl, last.key);
+    putBe32(np, split + width + kl, last.recno);
+    putBe32(np, split + width + kl + 4, upper.offset);
+    const size_t rest = interiorEntry(keyLength, entries) - (split + width);
+    np.replace(split + 2 * width, rest, pp, split + width, rest);
+    const size_t top = interiorEntry(keyLength, entries);
+    last = {np.substr(top, kl), be32(np, top + kl)};
+    writePage(parentAt, np);
+    path.pop_back();
+  }
+  // Up the tree while the changed page's highest entry is its parent's key for it.
+  for (auto step = path.rbegin(); step != path.rend(); ++step) {
+    if (interiorEntryIs(step->first, keyLength, step->second, last)) return LeafInsert::kDone;
+    setInteriorEntry(step->first, keyLength, step->second, last, last);
+  }
+  return LeafInsert::kDone;
+}
+
+void CdxFile::setInteriorEntry(uint32_t offset, int keyLength, size_t i, const IndexEntry& e, IndexEntry& last) {
+  const size_t kl = size_t(keyLength);
+  std::string p = page(offset);
+  const size_t entries = le16(p, 2);
+  // Past the entries the page is zeros, as writeNode leaves it.
+  const size_t end = interiorEntry(keyLength, entries);
+  std::fill(p.begin() + long(end), p.end(), '\0');
+  const size_t at = interiorEntry(keyLength, i);
+  p.replace(at, kl, e.key);
+  putBe32(p, at + kl, e.recno);
+  const size_t top = interiorEntry(keyLength, entries - 1);
+  last = {p.substr(top, kl), be32(p, top + kl)};
+  writePage(offset, p);
+}
+
 // `order` 0 is the tag directory itself, whose keys are the tag names.
+namespace {
+
+// While it lives, pages are read one at a time.
+struct OneAtATime {
+  explicit OneAtATime(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~OneAtATime() { flag_ = was_; }
+  bool& flag_;
+  bool was_;
+};
+
+}  // namespace
+
 void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
+  const OneAtATime reads(oneAtATime_);
   // Descend to the leaf, choosing the first child whose highest entry is not
   // below e (the last when e is above them all). Interior pages are searched
   // in their bytes and decoded only when they must change.
@@ -822,25 +1122,24 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
     path.push_back({at, i});
     at = childAt(at, tag.keyLength, i);
   }
-  // The usual insert: the leaf takes the entry without a split, and only the
-  // parents whose highest entry it becomes change.
-  IndexEntry last;
-  if (leafInPlace && insertIntoLeaf(at, tag.keyLength, tag.fill, e, last)) {
-    for (auto step = path.rbegin(); step != path.rend(); ++step) {
-      if (interiorEntryIs(step->first, tag.keyLength, step->second, last)) return;
-      Node parent = readNode(step->first, tag.keyLength, tag.fill);
-      parent.keys[step->second] = last;
-      writeNode(parent, tag.keyLength, tag.fill);
-      last = parent.keys.back();
+  std::vector<Node> pieces;
+  if (leafInPlace) {
+    switch (insertIntoLeaf(tag, at, e, path, pieces)) {
+      case LeafInsert::kDone: return;
+      case LeafInsert::kParentFull: return carry(tag, order, std::move(pieces), std::move(path));
+      case LeafInsert::kNotHere: break;
     }
-    return;
   }
   Node node = readNode(at, tag.keyLength, tag.fill);
   node.keys.insert(std::upper_bound(node.keys.begin(), node.keys.end(), e, entryLess), e);
+  pieces.clear();
+  pieces.push_back(std::move(node));
+  carry(tag, order, std::move(pieces), std::move(path));
+}
 
+void CdxFile::carry(CdxTag& tag, int order, std::vector<Node> pieces, std::vector<std::pair<uint32_t, size_t>> path) {
   // Write the changed node; when it overflows, split it and carry the new
   // siblings into its parent, up to a new root when the root splits.
-  std::vector<Node> pieces{std::move(node)};
   for (;;) {
     Node& first = pieces.front();
     // The usual change leaves the page within its size: written at once.
@@ -907,6 +1206,7 @@ void CdxFile::insertInto(CdxTag& tag, int order, const IndexEntry& e) {
 }
 
 void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
+  const OneAtATime reads(oneAtATime_);
   std::vector<std::pair<uint32_t, size_t>> path;
   uint32_t at = tag.root;
   for (size_t i = 0, count = 0; interiorStep(at, tag.keyLength, e, i, count);) {
@@ -956,12 +1256,10 @@ void CdxFile::removeFrom(CdxTag& tag, const IndexEntry& e) {
 // ---- tags -----------------------------------------------------------------------
 
 void CdxFile::rootChanged(int order, uint32_t root) {
-  std::string b(4, '\0');
-  putLe(b, 0, root, 4);
   const uint32_t header = order == 0 ? 0 : tags_[size_t(order - 1)].header;
-  if (const int rc = env_.write(fd_, header, b.data(), 4)) ioFailed(rc);
-  if (std::string* cached = pages_.find(header)) cached->replace(0, 4, b);
-  changed_ = true;
+  std::string p = page(header);
+  putLe(p, 0, root, 4);
+  writePage(header, p);
 }
 
 void CdxFile::readDirectory() {
@@ -1056,6 +1354,7 @@ void CdxFile::insert(int order, const IndexEntry& e) {
   readDirectory();
   insertInto(tags_.at(size_t(order - 1)), order, e);
   entries_.erase(order);
+  lock.finish();
 }
 
 void CdxFile::remove(int order, const IndexEntry& e) {
@@ -1063,6 +1362,7 @@ void CdxFile::remove(int order, const IndexEntry& e) {
   readDirectory();
   removeFrom(tags_.at(size_t(order - 1)), e);
   entries_.erase(order);
+  lock.finish();
 }
 
 std::shared_ptr<const CdxFile::Node> CdxFile::cachedNode(uint32_t offset, int keyLength, char fill) {
@@ -1272,6 +1572,7 @@ int CdxFile::createTagFrom(const std::string& name, const std::string& keyExpres
   directoryValid_ = false;
   entries_.clear();
   readDirectory();
+  lock.finish();
   return tagNumber(t.name);
 }
 
@@ -1285,6 +1586,7 @@ void CdxFile::rebuildFrom(int order, const EntrySource& sorted) {
   t.root = buildTree(sorted, t.keyLength, t.fill);
   rootChanged(order, t.root);
   entries_.erase(order);
+  lock.finish();
 }
 
 // ---- audit ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/file_layer.h"
@@ -158,6 +159,9 @@ class CdxFile {
    public:
     explicit ChangeScope(CdxFile& f);
     ~ChangeScope();
+    // Writes what the scope changed now, so that a failed write is thrown
+    // (the scope's end writes it too, but cannot throw). The lock is kept.
+    void finish();
 
    private:
     std::unique_ptr<Lock> lock_;
@@ -176,6 +180,22 @@ class CdxFile {
   // Lets go the lock every burst of this process keeps (before a lock on a
   // table, which another copy may hold while it waits for an index lock).
   static void releaseBursts();
+
+  // A burst of changes (an import, a generation's appends): from
+  // beginWriteBurst to the matching endWriteBurst the exclusive lock a change
+  // takes is kept for the changes that follow, and the pages they change
+  // reach the file once, when it is let go: as a change ends kBurstTime after
+  // the lock was taken, before a lock of another open file of the same index
+  // in this process, and at the end of the burst. Other copies then see every
+  // change; none waits longer than that. Bursts nest. Requires: the burst
+  // wraps a run of changes with no waiting in it (the lock is let go only as
+  // a change ends).
+  void beginWriteBurst();
+  void endWriteBurst();
+  // True while a burst keeps the exclusive lock, its changes not all in the file yet.
+  bool holdingChanges() const { return writeHeld_; }
+  // Writes what a burst keeps back and lets its lock go (the burst goes on).
+  void letGoOfChanges();
 
   // Holds the shared lock across several reads, so that they see one state
   // of the file while other copies wait to change it.
@@ -207,12 +227,22 @@ class CdxFile {
   CdxFile(FileLayer& env, std::filesystem::path path, int fd, bool readOnly);
   struct Node;
   void refresh();  // drops caches when offsets 4 to 11 differ from what was last seen
+  void forgetWhatWasRead();  // every page, node and tag read from the file, to be read again
   void readDirectory();
   void validate();  // the headers and roots against the file, under the shared lock
   // The page at `offset`, from the cache; valid until the next page is read.
   const std::string& page(uint32_t offset);
   std::string tagHeader(uint32_t offset);  // the two pages of a tag header
+  // Under the exclusive lock a page written is kept in `dirty_` and reaches
+  // the file when the lock is let go (or when too many wait), runs of
+  // neighbouring pages in one write each.
   void writePage(uint32_t offset, const std::string& bytes);
+  void writeDirty();
+  // What a hold of the exclusive lock does as it ends: the pages it changed
+  // written, then the free-list head and the next change counter. With
+  // `failed` (an error is on its way up) changes none of which reached the
+  // file yet are dropped instead, the caches with them.
+  void endChange(bool failed);
   uint32_t allocatePage();
   uint32_t appendPages(int count);
   void freePage(uint32_t offset);
@@ -220,21 +250,46 @@ class CdxFile {
   Node readNode(uint32_t offset, int keyLength, char fill);
   // The node at `offset` decoded once and kept while the file does not change.
   std::shared_ptr<const Node> cachedNode(uint32_t offset, int keyLength, char fill);
+  bool keepWriteHold() const;  // a burst of changes keeps its exclusive hold a while longer
+  void forgetWriteHold();      // the hold is no longer a burst's
   void releaseBurst();  // lets the lock a burst kept go
   void forgetBurst();   // the lock is no longer the burst's (it is let go with the read holding it)
   void checkSorted(const Node& n, uint32_t offset) const;
   // The leaf where a visit from `from` starts, and the position in it.
   std::pair<std::shared_ptr<const Node>, long> startLeaf(int order, const CdxTag& t, const IndexEntry& from,
                                                          bool forward, bool inclusive);
-  uint64_t fileSize();
+  uint64_t fileSize();  // what the file holds, with the pages still waiting to be written
   void writeNode(const Node& n, int keyLength, char fill);
   bool writeIfFits(const Node& n, int keyLength, char fill);
   // Writes leaf `n` (its links and attributes) with `recs.size()` entries,
   // keys back to back in `keys`; false, writing nothing, when they overflow.
   bool writeLeaf(const Node& n, const std::string& keys, const std::vector<uint32_t>& recs, int keyLength, char fill);
-  // Inserts `e` into the leaf at `offset` when it has room, giving its new
-  // highest entry in `last`; false, writing nothing, otherwise.
-  bool insertIntoLeaf(uint32_t offset, int keyLength, char fill, const IndexEntry& e, IndexEntry& last);  // false, writing nothing, when it overflows its page
+  // A leaf read flat (cdx_file.cpp): keys back to back, record numbers, and
+  // each entry's compression as the page stores it.
+  struct FlatLeaf;
+  // Reads the page at `offset` flat, with the checks of readNode; false when
+  // it is not a leaf.
+  bool readFlatLeaf(uint32_t offset, int keyLength, char fill, FlatLeaf& leaf);
+  // Writes entries [from, to) of `leaf` as the page `head`, their
+  // compression taken as it stands; false, writing nothing, when they
+  // overflow the page.
+  bool writeFlatLeaf(const Node& head, const FlatLeaf& leaf, size_t from, size_t to, int keyLength);
+  // Inserts `e` into the leaf at the end of `path`'s descent in its bytes:
+  // into the leaf when it has room, else split in two, each half written
+  // once, the parent changed in its bytes. What the decoded path would
+  // write, byte for byte. kParentFull leaves in `pieces` the parent, decoded
+  // with the two halves' entries, to be written (and split) by carry, and
+  // `path` without it; kNotHere, having written nothing, leaves the insert
+  // to the decoded path.
+  enum class LeafInsert { kDone, kParentFull, kNotHere };
+  LeafInsert insertIntoLeaf(CdxTag& tag, uint32_t offset, const IndexEntry& e,
+                            std::vector<std::pair<uint32_t, size_t>>& path, std::vector<Node>& pieces);
+  // Sets entry `i` of the interior page at `offset` to `e` (its child kept),
+  // in the page's bytes; gives the page's highest entry in `last`.
+  void setInteriorEntry(uint32_t offset, int keyLength, size_t i, const IndexEntry& e, IndexEntry& last);
+  // Writes `pieces` (one changed page, or a page split in several) and
+  // carries the change up `path` to the root, splitting what overflows.
+  void carry(CdxTag& tag, int order, std::vector<Node> pieces, std::vector<std::pair<uint32_t, size_t>> path);
   // Writes a tree of the entries of `next` bottom-up, leaves packed full in
   // one pass; returns its root.
   uint32_t buildTree(const EntrySource& next, int keyLength, char fill);
@@ -274,6 +329,17 @@ class CdxFile {
   int burstReads_ = 0;
   std::chrono::steady_clock::time_point burstSince_;
   std::map<int, std::vector<IndexEntry>> entries_;
+  std::map<uint32_t, std::string> dirty_;  // pages written under the exclusive lock, not yet in the file
+  std::vector<uint32_t> dirtyOrder_;       // the same, in the order they were first written
+  bool wroteInHold_ = false;               // some of this hold's changes already reached the file
+  uint64_t diskEnd_ = 0;                   // the file's size on disk, measured once per hold (0: not yet)
+  uint64_t endSeen_ = 0;                   // the end with the pages this hold added
+  int writeBurstDepth_ = 0;
+  bool writeHeld_ = false;   // a burst of changes keeps the exclusive lock between changes
+  bool keptInHold_ = false;  // changes that ended are waiting in the kept hold
+  std::chrono::steady_clock::time_point writeSince_;
+  bool oneAtATime_ = false;                // a change is reading: its pages lie anywhere, none read ahead
+  std::unordered_set<uint32_t> ordered_;   // interior pages whose keys were found in order since they were read
 };
 
 }  // namespace canalix::store

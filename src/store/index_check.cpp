@@ -72,7 +72,7 @@ uint32_t bringOrdersUpToDate(WorkArea& area) {
   WorkArea::State& s = *area.state();
   if (!s.index) return 0;
   area.DBCOMMIT();
-  const CdxFile::ChangeScope hold(*s.index);
+  CdxFile::ChangeScope hold(*s.index);
   const uint32_t count = area.LASTREC();
   const auto beingWritten = writtenByOthers(s);
   uint32_t changed = 0;
@@ -102,6 +102,7 @@ uint32_t bringOrdersUpToDate(WorkArea& area) {
       ++changed;
     }
   }
+  hold.finish();
   return changed;
 }
 

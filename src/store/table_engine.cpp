@@ -4,6 +4,7 @@
 #include "store/table_engine.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 #include <stdexcept>
 
@@ -49,6 +50,24 @@ void flush(WorkArea& area, WorkArea::State& s, uint32_t count) {
   if (fresh && s.pendingAppend && s.pendingAppend->recno == s.recno) s.pendingAppend->written = true;
   s.entry.reset();  // its keys may have changed
   updateKeys(area, s, old, fresh);
+}
+
+// The record count as far as a flush needs it: the record this area
+// appended and still holds is known to be there without a look at the size.
+static uint32_t knownCount(const WorkArea& area, const WorkArea::State& s) {
+  if (s.appended && s.pendingAppend && s.pendingAppend->recno == s.recno) return s.recno;
+  return area.LASTREC();
+}
+
+// Stands on record n, just appended with the bytes `record` (marked
+// deleted until its fields are written): no need to read it back.
+static void standOnAppended(WorkArea::State& s, uint32_t n, std::string record) {
+  s.entry.reset();
+  s.recno = n;
+  s.eof = false;
+  s.buffer = std::move(record);
+  s.buffer[0] = ' ';
+  s.bof = false;
 }
 
 // Loads record n into the buffer, or the blank end-of-file record.
@@ -249,7 +268,7 @@ bool WorkArea::DBAPPEND() {
   CdxFile::releaseBursts();  // a copy holding what this lock waits for may be waiting for an index
   ws_.setNetErr(false);
   if (s.readOnly) throw EngineError(err::kReadOnly, err::kReadOnlySub, "DBAPPEND", s.file->name(), "tabla abierta solo para lectura");
-  flush(*this, s, LASTREC());
+  if (s.changed) flush(*this, s, knownCount(*this, s));
   TableFile& f = *s.file;
   const LockOffsets at = f.locks();
   const uint32_t former = s.recno;
@@ -266,8 +285,7 @@ bool WorkArea::DBAPPEND() {
     s.pendingAppend = std::move(pending);
     s.count = n;
     s.headerDirty = true;
-    load(s, n, n);
-    s.buffer[0] = ' ';
+    standOnAppended(s, n, std::move(deletedBlank));
     s.bof = false;
     s.appended = s.changed = true;  // its keys go in when it is written
     return true;
@@ -280,19 +298,21 @@ bool WorkArea::DBAPPEND() {
     uint64_t at;
     ~AppendByte() { f.env().unlock(f.fd(), at, 1); }
   } guard{f, at.appendByte()};
-  const uint32_t count = f.countFromSize();
+  // One look at the size and the header serves the count, the header
+  // written and the taking back of the append.
+  WorkArea::State::PendingAppend pending{0, former, false, false, f.markBeforeAppend()};
+  const uint32_t count = pending.mark.records;
   const uint32_t n = count + 1;
+  pending.recno = n;
   for (uint32_t r : s.locks) f.env().unlock(f.fd(), at.record(r), 1);
   s.locks.clear();
   if (!s.fileLocked && f.env().lock(f.fd(), at.record(n), 1, LockKind::kExclusive) != LockResult::kGranted) {
     ws_.setNetErr(true);
     return false;
   }
-  WorkArea::State::PendingAppend pending{n, former, false, false, {}};
   try {
-    pending.mark = f.markBeforeAppend();
     f.writeRecord(n, deletedBlank);
-    f.writeHeader(n, false);
+    f.writeHeader(n, false, &pending.mark.head);
   } catch (...) {
     f.truncateTo(count);
     if (!s.fileLocked) f.env().unlock(f.fd(), at.record(n), 1);
@@ -300,9 +320,7 @@ bool WorkArea::DBAPPEND() {
   }
   s.pendingAppend = std::move(pending);
   if (!s.fileLocked) s.locks.insert(n);
-  load(s, n, n);
-  s.buffer[0] = ' ';
-  s.bof = false;
+  standOnAppended(s, n, std::move(deletedBlank));
   s.appended = s.changed = true;  // its keys go in when it is written
   return true;
 }
@@ -446,7 +464,7 @@ bool WorkArea::FLOCK() {
 }
 
 void WorkArea::DBRUNLOCK() {
-  flush(*this, *s_, LASTREC());
+  if (s_->changed) flush(*this, *s_, knownCount(*this, *s_));
   releaseLocks(*s_);
 }
 
@@ -454,14 +472,53 @@ bool WorkArea::isLocked(uint32_t recno) const { return !s_->shared || s_->fileLo
 
 void WorkArea::DBCOMMIT() {
   State& s = *s_;
-  flush(*this, s, LASTREC());
+  if (s.changed) flush(*this, s, knownCount(*this, s));
   if (s.headerDirty) {
     s.file->writeHeader(s.count, true);
     s.headerDirty = false;
   }
   if (!s.readOnly) {
+    // In a burst of writes the flush waits for the batch to end.
+    if (s.writeBurst > 0 && s.index && s.index->holdingChanges()) {
+      s.syncOwed = true;
+      return;
+    }
     s.file->sync();
     if (s.index) s.index->sync();
+    s.syncOwed = false;
+  }
+}
+
+WriteBurst::WriteBurst(WorkArea& area)
+    : area_(area), index_(area.state()->index.get()), unwinding_(std::uncaught_exceptions()) {
+  ++area.state()->writeBurst;
+  if (index_) index_->beginWriteBurst();
+}
+
+WriteBurst::~WriteBurst() noexcept(false) {
+  if (done_) return;
+  if (std::uncaught_exceptions() <= unwinding_) {
+    finish();
+    return;
+  }
+  try {
+    finish();
+  } catch (...) {
+    // The error on its way up is the one to report.
+  }
+}
+
+void WriteBurst::finish() {
+  if (done_) return;
+  done_ = true;
+  WorkArea::State& s = *area_.state();
+  --s.writeBurst;
+  // An index attached anew during the burst never began it.
+  if (index_ && s.index.get() == index_) index_->endWriteBurst();
+  if (s.writeBurst == 0 && s.syncOwed) {
+    s.file->sync();
+    if (s.index) s.index->sync();
+    s.syncOwed = false;
   }
 }
 
@@ -469,6 +526,7 @@ void WorkArea::DBCLOSEAREA() { ws_.closeArea(alias_); }
 
 // Everything a close does before the file is let go.
 static void finish(WorkArea& area, WorkArea::State& s) {
+  if (s.index) s.index->letGoOfChanges();
   area.DBCOMMIT();
   releaseLocks(s);
   s.file->env().unlock(s.file->fd(), kShareModeByte, 1);

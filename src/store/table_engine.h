@@ -222,6 +222,41 @@ class ReadBurst {
   CdxFile* index_;
 };
 
+// A burst of writes on one area (an import, a generation: many records
+// appended, filled and unlocked one after another): while it lives, the
+// exclusive lock of the area's index file taken by the first record's keys is
+// kept for the records that follow, and the index pages they change reach
+// the file once per batch instead of once per record; a batch ends as a
+// record's keys are in when CdxFile::kBurstTime has passed since it began,
+// so that another copy waits no longer than that for the index. Each record
+// still reaches the table file at its unlock, as without a burst, so a copy
+// killed during the burst leaves every record it wrote, and the next start
+// brings the orders up to them. DBCOMMIT in the burst flushes the files to
+// the disk once per batch (at the first commit after a batch ended) and at
+// the burst's end, not at every call. Other copies see every change of a
+// batch once it ends.
+// Requires: the area stays open while the burst lives, and the burst wraps
+// the writes alone (no waiting for the user or anything else in it: the lock
+// is let go only as a record's keys go in, or at the end).
+class WriteBurst {
+ public:
+  explicit WriteBurst(WorkArea& area);
+  // Ends the burst if finish was not called; errors of its last writes are
+  // thrown unless an error is already on its way up.
+  ~WriteBurst() noexcept(false);
+  WriteBurst(const WriteBurst&) = delete;
+  WriteBurst& operator=(const WriteBurst&) = delete;
+  // Ends the burst now: what waits written, the index lock let go, the files
+  // flushed to the disk when a commit was asked. Throws 24/1011 when a write fails.
+  void finish();
+
+ private:
+  WorkArea& area_;
+  CdxFile* index_;
+  int unwinding_;  // errors already on their way up when it began
+  bool done_ = false;
+};
+
 // Whether an open attaches the table's compound index file.
 enum class OpenIndex { kAttach, kNone };
 

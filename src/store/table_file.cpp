@@ -278,10 +278,13 @@ void TableFile::writeRecord(uint32_t n, const std::string& buf) {
   if (const int rc = env_.write(fd_, at, buf.data(), recordLength_)) writeFailed(rc);
 }
 
-void TableFile::writeHeader(uint32_t count, bool exclusive) {
+void TableFile::writeHeader(uint32_t count, bool exclusive, const std::string* head) {
   std::string h(32, '\0');
   size_t got = 0;
-  if (const int rc = env_.read(fd_, 0, h.data(), 32, got)) writeFailed(rc);
+  if (head && head->size() == 32)
+    h = *head;
+  else if (const int rc = env_.read(fd_, 0, h.data(), 32, got))
+    writeFailed(rc);
   stampHeader(h, count, indexAttached_, today());
   if (const int rc = env_.write(fd_, 0, h.data(), 32)) writeFailed(rc);
   headerCount_ = count;
@@ -309,6 +312,7 @@ TableFile::AppendMark TableFile::markBeforeAppend() const {
     throw EngineError(err::kRead, err::kReadSub, "DBAPPEND", path_.string(), errnoText(rc));
   const uint64_t records = m.size <= headerLength_ ? 0 : (m.size - headerLength_) / recordLength_;
   const uint64_t end = headerLength_ + records * recordLength_;
+  m.records = uint32_t(records);
   if (m.size > end) {
     m.tail.assign(size_t(m.size - end), '\0');
     if (const int rc = env_.read(fd_, end, m.tail.data(), m.tail.size(), got))

@@ -72,7 +72,9 @@ class TableFile {
   void writeRecord(uint32_t n, const std::string& buf);
   // Rewrites date, count and the index flag. In exclusive use also writes the
   // end-of-data byte after the last record and cuts the file there.
-  void writeHeader(uint32_t count, bool exclusive);
+  // `head`, when given, is the header's first 32 bytes as just read (under
+  // the append byte), so that they need not be read again.
+  void writeHeader(uint32_t count, bool exclusive, const std::string* head = nullptr);
   void sync();
   // Cuts the file back to `count` records (used to undo a failed append).
   void truncateTo(uint32_t count);
@@ -82,6 +84,7 @@ class TableFile {
   // end-of-data byte), so that the append can be taken back exactly.
   struct AppendMark {
     uint64_t size = 0;
+    uint32_t records = 0;  // the whole records the size holds
     std::string head;
     std::string tail;
     uint32_t headerCount = 0;

@@ -465,9 +465,8 @@ Delimiters delimitersFor(const std::string& delimiter) {
 }
 
 int IncomingRecord::index(const std::string& name) const {
-  const std::string want = upperAscii(name);
   for (size_t i = 0; i < structure_.size(); ++i)
-    if (upperAscii(structure_[i].name) == want) return int(i);
+    if (sameName(structure_[i].name, name)) return int(i);
   return -1;
 }
 
@@ -500,9 +499,15 @@ uint32_t APPENDFROM(WorkArea& into, const fs::path& from, const TransferFormat& 
   FileLayer& env = format.env ? *format.env : into.workspace().env();
   const fs::path given = inDataDir(into, from);
   const fs::path source = Workspace(given.parent_path(), &env).resolve(given.filename().string());
-  const uint32_t added = format.form == TransferForm::kTable
-                             ? appendFromTable(into, source, env, forCondition)
-                             : appendFromText(into, source, format, env, forCondition);
+  uint32_t added = 0;
+  {
+    // One burst of writes: the index pages the records change are written
+    // once per batch, not once per record.
+    WriteBurst burst(into);
+    added = format.form == TransferForm::kTable ? appendFromTable(into, source, env, forCondition)
+                                                : appendFromText(into, source, format, env, forCondition);
+    burst.finish();
+  }
   if (added) into.DBCOMMIT();
   return added;
 }

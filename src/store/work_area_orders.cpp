@@ -242,6 +242,7 @@ void updateKeys(WorkArea& area, WorkArea::State& s, const std::string& oldRecord
     if (before[i]) s.index->remove(int(i + 1), {*before[i], s.recno});
     if (after[i]) s.index->insert(int(i + 1), {*after[i], s.recno});
   }
+  if (change) change->finish();
 }
 
 void rebuildOrders(WorkArea& area, WorkArea::State& s, uint32_t count) {

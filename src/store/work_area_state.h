@@ -64,6 +64,8 @@ struct WorkArea::State {
   // Bulk reads of records (counts under a filter) go through this buffer,
   // kept between them: reading into fresh memory faults in every page.
   std::unique_ptr<char[]> bulkBuffer;
+  int writeBurst = 0;      // WriteBurst objects alive on the area
+  bool syncOwed = false;   // a commit in a burst whose flush to the disk waits for the batch's end
   std::string pendingFor;  // ORDCONDSET: FOR text and descending flag of the next ORDCREATE
   bool pendingDescending = false;
 };

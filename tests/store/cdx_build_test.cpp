@@ -196,10 +196,13 @@ TEST_F(CdxBuildTest, ARunThatCannotBeWrittenStopsTheBuildWithTheIndexAsItWas) {
 namespace canalix::store {
 namespace {
 
-// Inserts that fit their leaf are made without decoding it key by key; the
-// file must come out as the decoded path writes it, through splits, removals,
-// record numbers that widen the entries, keys sharing long prefixes and keys
-// all fill.
+// Inserts that fit their leaf are made without decoding it key by key, and
+// a leaf that overflows is split in its bytes; the file must come out as the
+// decoded path writes it, through splits (of leaves, of their parents, of the
+// root), removals, record numbers that widen the entries, keys sharing long
+// prefixes, keys all fill and keys of digits as the receipts' tags hold. The
+// in-place file takes part of its changes in bursts (changed pages written
+// once per batch), which must not change a byte either.
 TEST_F(CdxBuildTest, InsertsInPlaceWriteWhatTheDecodedPathWrites) {
   struct Restore {
     ~Restore() { setLeafInsertInPlace(true); }
@@ -211,16 +214,30 @@ TEST_F(CdxBuildTest, InsertsInPlaceWriteWhatTheDecodedPathWrites) {
   int rc = 0;
   auto fa = CdxFile::open(env, a, false, rc), fb = CdxFile::open(env, b, false, rc);
   ASSERT_TRUE(fa && fb);
+  const std::vector<int> lengths = {4, 11, 45};
   std::vector<int> orders;
-  for (const int keyLength : {4, 45}) {
+  for (const int keyLength : lengths) {
     orders.push_back(fa->createTag("K" + std::to_string(keyLength), "K", "", keyLength, ' ', false, {}));
     fb->createTag("K" + std::to_string(keyLength), "K", "", keyLength, ' ', false, {});
   }
+  // A burst steps the change counter once per batch: the files agree in
+  // everything else.
+  auto same = [&] {
+    std::string x = bytes("A.CDX"), y = bytes("B.CDX");
+    if (x.size() < 12 || y.size() < 12) return x == y;
+    x.replace(8, 4, 4, '\0');
+    y.replace(8, 4, 4, '\0');
+    return x == y;
+  };
   std::mt19937 rng(5);
   std::vector<std::pair<int, IndexEntry>> live;
-  for (int step = 0; step < 6000; ++step) {
-    const int order = orders[size_t(step % 2)];
-    const int keyLength = order == orders[0] ? 4 : 45;
+  constexpr int kSteps = 12000;
+  for (int step = 0; step < kSteps; ++step) {
+    // A burst over some stretches of the run, across several changes.
+    if (step % 1000 == 0) fa->beginWriteBurst();
+    if (step % 1000 == 700) fa->endWriteBurst();
+    const size_t which = size_t(step) % lengths.size();
+    const int order = orders[which], keyLength = lengths[which];
     if (rng() % 4 == 0 && !live.empty()) {
       const size_t i = rng() % live.size();
       for (bool inPlace : {true, false}) {
@@ -231,20 +248,27 @@ TEST_F(CdxBuildTest, InsertsInPlaceWriteWhatTheDecodedPathWrites) {
       live.pop_back();
       continue;
     }
-    std::string key = rng() % 10 == 0 ? std::string() : "GARCIA " + std::to_string(rng() % 300);
+    std::string key;
+    if (keyLength == 11)
+      key = std::to_string(20000 + rng() % 20000) + std::to_string(2000 + rng() % 15) + std::to_string(10 + rng() % 3);
+    else if (rng() % 10 != 0)
+      key = "GARCIA " + std::to_string(rng() % 300);
     key.resize(size_t(keyLength), ' ');
     // Record numbers past 2^12 and 2^16 widen the entries of the 45-byte keys.
-    const IndexEntry e{key, step < 3000 ? uint32_t(step + 1) : uint32_t(step) * 37};
+    const IndexEntry e{key, step < kSteps / 2 ? uint32_t(step + 1) : uint32_t(step) * 37};
     for (bool inPlace : {true, false}) {
       setLeafInsertInPlace(inPlace);
       (inPlace ? fa : fb)->insert(order, e);
     }
     live.push_back({order, e});
-    if (step % 500 == 0) ASSERT_EQ(bytes("A.CDX"), bytes("B.CDX")) << "paso " << step;
+    if (step % 500 == 0 && !fa->holdingChanges()) {
+      ASSERT_TRUE(same()) << "paso " << step;
+    }
   }
-  EXPECT_EQ(bytes("A.CDX"), bytes("B.CDX"));
-  EXPECT_TRUE(fa->verify(orders[0]).empty());
-  EXPECT_TRUE(fa->verify(orders[1]).empty());
+  fa->endWriteBurst();
+  EXPECT_TRUE(same());
+  for (int order : orders) EXPECT_TRUE(fa->verify(order).empty()) << order;
+  EXPECT_TRUE(fa->audit().empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The index under load and under damage: long random runs of appends, key
 // changes and deletes checked against the records and a plain model; two
 // processes changing one indexed table; index files damaged at random.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,9 +10,12 @@
 
 #include <cstdio>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
+#include "common/child_process.h"
 #include "common/counting_file_layer.h"
 #include "store/index_check.h"
 #include "store_fixture.h"
@@ -19,6 +24,8 @@ namespace canalix::store {
 namespace {
 
 using testing::ScratchDir;
+using testing::byteLocked;
+using canalix::testing::Child;
 
 class IndexStressTest : public ScratchDir {
  protected:
@@ -208,6 +215,125 @@ TEST_F(IndexStressTest, TwoProcessesChangingOneIndexedTable) {
   t.DBSETORDER(2);
   EXPECT_TRUE(t.DBSEEK(std::string("       2")));
   EXPECT_TRUE(t.DBSEEK(std::string("       1")));
+}
+
+// A copy appending in a burst of writes keeps the index lock for a few
+// milliseconds at a time: another copy reads the index and appends in the
+// meantime, sees the burst's records batch after batch, and once the burst
+// ends the lock is free and every record is in every order.
+TEST_F(IndexStressTest, ACopyWritingInABurstLetsTheOthersInAndShowsThemItsRecords) {
+  {
+    Workspace ws(dir);
+    createTable(ws);
+  }
+  const auto stop = dir / "parar";
+  Child writer([&](Child& self) -> int {
+    Workspace ws(dir);
+    if (!ws.DBUSEAREA(true, "P.DBF", "", true)) return 1;
+    WorkArea& t = ws.current();
+    std::mt19937 rng(7);
+    int appended = 0;
+    {
+      WriteBurst burst(t);
+      while (!std::filesystem::exists(stop)) {
+        if (!t.DBAPPEND()) return 2;
+        fill(t, rng);
+        t.put("Consumo", 7.0);  // the burst's records
+        t.DBRUNLOCK();
+        if (++appended % 10 == 0) t.DBCOMMIT();
+        if (appended == 1) self.signalParent();
+      }
+      burst.finish();
+    }
+    self.signalParent();  // the burst is over
+    self.waitParent();
+    ws.DBCLOSEALL();
+    return 0;
+  });
+  writer.waitChild();
+  Workspace ws(dir);
+  ASSERT_TRUE(ws.DBUSEAREA(true, "P.DBF", "", true));
+  WorkArea& t = ws.current();
+  t.DBSETORDER(2);  // CONSUMO, descending
+  t.ORDSCOPE(0, std::string("       7"));
+  t.ORDSCOPE(1, std::string("       7"));
+  std::mt19937 rng(8);
+  uint32_t seen = 0;
+  int rounds = 0;
+  // Each round waits at most for one batch of the burst.
+  for (; seen < 300 && rounds < 100000; ++rounds) {
+    const uint32_t now = t.ORDKEYCOUNT();
+    EXPECT_GE(now, seen) << "a record of the burst went out of the order";
+    seen = now;
+    if (rounds % 50 == 0) {
+      ASSERT_TRUE(t.DBAPPEND());
+      fill(t, rng);
+      t.put("Consumo", 3.0);
+      t.DBRUNLOCK();
+    }
+  }
+  EXPECT_GE(seen, 300u) << "the burst's records did not reach the order while it went on";
+  std::ofstream(stop) << "x";
+  writer.waitChild();
+  EXPECT_FALSE(byteLocked(dir / "P.CDX", 0x7FFFFFFE)) << "the burst kept the index lock after its end";
+  EXPECT_EQ(problems(t), "");
+  t.ORDSCOPE(0, std::nullopt);
+  t.ORDSCOPE(1, std::nullopt);
+  EXPECT_EQ(t.ORDKEYCOUNT(), t.LASTREC());  // every record, the burst's and this copy's, in the order
+  writer.signalChild();
+  EXPECT_EQ(writer.wait(), 0);
+}
+
+// A copy killed while it appends in a burst of writes leaves every record
+// it wrote; the next start (bringing the orders up to their records) puts
+// each in every order, and the index is sound.
+TEST_F(IndexStressTest, ACopyKilledInABurstLeavesNothingTheNextStartDoesNotMend) {
+  {
+    Workspace ws(dir);
+    createTable(ws);
+  }
+  uint32_t seed = 20140314;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Workspace ws(dir);
+      if (!ws.DBUSEAREA(true, "P.DBF", "", true)) _exit(1);
+      WorkArea& t = ws.current();
+      std::mt19937 rng{unsigned(round)};
+      WriteBurst burst(t);
+      for (int n = 0;; ++n) {
+        if (!t.DBAPPEND()) _exit(2);
+        fill(t, rng);
+        t.DBRUNLOCK();
+        if (n % 7 == 0) t.DBCOMMIT();
+      }
+    }
+    seed = seed * 1103515245u + 12345u;
+    usleep(useconds_t(1000 * (20 + (seed >> 16) % 60)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
+
+    Workspace ws(dir);
+    ASSERT_TRUE(ws.DBUSEAREA(true, "P.DBF", "", true));
+    bringIndexesUpToDate(ws);
+    WorkArea& t = ws.area("P");
+    EXPECT_EQ(problems(t), "");
+    uint32_t live = 0;
+    for (uint32_t n = 1; n <= t.LASTREC(); ++n) {
+      t.DBGOTO(n);
+      if (!t.DELETED()) ++live;
+    }
+    EXPECT_GT(live, 0u);
+    for (int order = 1; order <= t.orderCount(); ++order) {
+      t.DBSETORDER(order);
+      EXPECT_EQ(t.ORDKEYCOUNT(), live) << "orden " << order;
+    }
+    ws.DBCLOSEALL();
+  }
 }
 
 TEST_F(IndexStressTest, DamagedIndexFilesGiveTheCorruptionErrorNeverACrash) {

@@ -17,22 +17,9 @@ namespace canalix::store {
 namespace {
 
 using testing::ScratchDir;
+using testing::byteLocked;
 
 using canalix::testing::Child;
-
-// True when any open file holds a lock over the range at `offset` of `path`
-// (asked through a fresh open file, which every lock conflicts with).
-bool byteLocked(const std::filesystem::path& path, uint64_t offset, uint64_t length = 1) {
-  const int fd = open(path.c_str(), O_RDWR);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = off_t(offset);
-  fl.l_len = off_t(length);
-  fcntl(fd, F_OFD_GETLK, &fl);
-  close(fd);
-  return fl.l_type != F_UNLCK;
-}
 
 class SharingTest : public ScratchDir {
  protected:

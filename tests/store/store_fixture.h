@@ -1,8 +1,10 @@
 // A scratch data directory per test, and byte-level access to the files in it.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,20 @@
 #include "store/table_engine.h"
 
 namespace canalix::store::testing {
+
+// True when any open file holds a lock over the range at `offset` of `path`
+// (asked through a fresh open file, which every lock conflicts with).
+inline bool byteLocked(const std::filesystem::path& path, uint64_t offset, uint64_t length = 1) {
+  const int fd = ::open(path.c_str(), O_RDWR);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(offset);
+  fl.l_len = off_t(length);
+  fcntl(fd, F_OFD_GETLK, &fl);
+  ::close(fd);
+  return fl.l_type != F_UNLCK;
+}
 
 class ScratchDir : public ::testing::Test {
  protected:
