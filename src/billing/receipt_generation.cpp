@@ -624,6 +624,15 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     expected = periodTotals(choice, sums);
   }
 
+  // The receipts of a batch are written in a write burst of the store, which
+  // keeps RECIBOS' index locked across them: it ends before anything waits
+  // for the user, and before the batch's parcels are closed.
+  std::optional<store::WriteBurst> burst;
+  const auto endBurst = [&] {
+    if (burst) burst->finish();
+    burst.reset();
+  };
+
   // One parcel: its receipt written (not yet flushed), its close left to the batch.
   auto memberShown = std::chrono::steady_clock::now() - kNoticeTime;
   const auto billParcel = [&](Batch& batch) {
@@ -648,6 +657,7 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
     }
     const ReceiptAmounts& a = p.a;
     if (p.kind == Prepared::kTooWide) {
+      endBurst();
       twoTones(ui);
       ui.alert("El recibo de la parcela " + who + " no se ha generado: " +
                    (a.fits() ? "el consumo (" + ALLTRIM(output::STR(p.consumo, 12, 0)) + ") no cabe en su campo."
@@ -705,7 +715,7 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
             w.put(int(i), v);  // the table's own field order
           }
         },
-        {.append = true, .message = lockMessage, .sleep = sleep, .commit = false});
+        {.append = true, .message = lockMessage, .sleep = sleep, .commit = false, .beforeFailure = endBurst});
     if (!written) {
       result.notBilled.push_back(who);
       return;
@@ -719,9 +729,9 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
   while (!parcelas.Eof() && !result.cancelled) {
     Batch batch;
     {
-      // The receipts of the batch. A write burst of the store over RECIBOS
-      // would live in this block: it has to end, its pages and the table on
-      // the disk, before settle closes any parcel.
+      // The receipts of the batch, in a write burst (taken up again after a
+      // message ended it); it ends, its pages and the table on the disk,
+      // before settle closes any parcel.
       const auto batchStart = std::chrono::steady_clock::now();
       for (int inBatch = 0; !parcelas.Eof() && inBatch < kBatchParcels &&
                             std::chrono::steady_clock::now() - batchStart < kBatchTime;
@@ -731,8 +741,10 @@ GenerationResult GENERAREC(ui::UiPort& ui, store::Workspace& ws, const Generatio
           result.cancelled = true;
           break;
         }
+        if (!burst) burst.emplace(recibos);
         billParcel(batch);
       }
+      endBurst();
     }
     settle(ui, ws, batch, aCero, sleep, result);
   }

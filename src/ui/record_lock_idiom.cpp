@@ -8,6 +8,7 @@ constexpr int kRetrySeconds = 5;
 constexpr int kToneMilliseconds = 110;  // two clock ticks of 1/18.2 s
 
 void reportFailure(UiPort& ui, const LockRequest& request) {
+  if (request.beforeFailure) request.beforeFailure();
   ui.tone(400, kToneMilliseconds);
   ui.tone(200, kToneMilliseconds);
   if (request.box == LockBox::kStop) {

@@ -36,6 +36,10 @@ struct LockRequest {
   LockBox box = LockBox::kInfo;
   store::Sleeper sleep = {};  // the retries' waits; empty sleeps for real
   bool commit = true;         // false: the caller commits the table (DBCOMMIT) later
+  // Called before the tones and the message of a failure: a caller writing in
+  // a store::WriteBurst ends it there, so that no other copy waits for the
+  // index while the message is read.
+  std::function<void()> beforeFailure = {};
 };
 
 // Writes one record of `area` under the idiom: the current record, or a new
