@@ -700,6 +700,9 @@ int main(int argc, char** argv) {
   fillMembers(members);
   std::vector<double> bcpu[2], bsql[2];
   std::vector<BrowserFigures> bfig[2];
+  // One opening first, not measured: the first window of the process pays for
+  // Qt's fonts and styles, which would fall on whichever case came first.
+  openBrowser(members, false);
   for (int r = 0; r < runs; ++r) {
     std::printf("run %d\n", r + 1);
     const Figures a = engine(root / ("engine" + std::to_string(r)), importFile, rows, probes, years);
